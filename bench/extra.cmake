@@ -1,0 +1,13 @@
+# bench_formula compares the formula interpreter with muparser, the peer library, when it is installed.
+if(TARGET bench_formula)
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(MUPARSER QUIET IMPORTED_TARGET muparser)
+    endif()
+    if(MUPARSER_FOUND)
+        target_link_libraries(bench_formula PRIVATE PkgConfig::MUPARSER)
+        target_compile_definitions(bench_formula PRIVATE TV_HAVE_MUPARSER)
+    else()
+        message(STATUS "muparser not found: bench_formula runs without the peer library")
+    endif()
+endif()

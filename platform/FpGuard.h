@@ -1,0 +1,44 @@
+// Floating-point faults as exceptions. The hardware here does not trap, so a computation that must
+// report division by zero, overflow or an invalid operation clears the flags before a step and checks
+// them after it. Underflow, denormal operands and inexact results are never reported.
+#pragma once
+
+#include <cfenv>
+
+namespace tv {
+
+// Clears the division-by-zero, overflow and invalid-operation flags.
+void ClearFpFaults();
+
+// Raises EZeroDivide, EOverflow or EInvalidOp (in this order of precedence, since a zero division or an
+// overflow is usually what made a later operation invalid) when the matching flag is set; all three
+// flags are cleared first, so the next check starts afresh.
+void CheckFpFaults();
+
+// Forces the given results to be computed before the next statement. The compiler does not know that
+// the flags are state, so without this it may move an unused-so-far operation past the check.
+template <typename T> inline void FpKeepOne(const T& value) {
+    asm volatile("" : : "m"(value) : "memory");
+}
+template <typename... T> inline void FpKeep(const T&... values) {
+    (FpKeepOne(values), ...);
+}
+
+// Guards one region: the constructor saves the caller's flags and clears them, Check() reports what the
+// region raised so far, and the destructor gives the caller its own flags back, so faults of the region
+// never leak into an enclosing check and an enclosing region's faults survive a nested guard.
+class FpGuard {
+public:
+    FpGuard();
+    ~FpGuard();
+    FpGuard(const FpGuard&) = delete;
+    FpGuard& operator=(const FpGuard&) = delete;
+
+    void Check() { CheckFpFaults(); }
+    void Clear() { ClearFpFaults(); }
+
+private:
+    std::fexcept_t Saved_{};
+};
+
+} // namespace tv

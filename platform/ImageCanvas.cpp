@@ -1,0 +1,356 @@
+#include "platform/ImageCanvas.h"
+
+#include "platform/LinePixels.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace tv {
+
+namespace {
+
+QRgb ToQRgb(TColor color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+} // namespace
+
+QFont ToQFont(const FontSpec& font) {
+    QFont q;
+    q.setFamily(QString::fromUtf8(font.Family.data(), qsizetype(font.Family.size())));
+    int pixels = 11; // 8 points
+    if (font.Size > 0)
+        pixels = std::max(1, int((std::int64_t(font.Size) * 96 + 36) / 72));
+    else if (font.Size < 0)
+        pixels = font.Size == std::numeric_limits<int>::min() ? 1 : -font.Size;
+    q.setPixelSize(std::min(pixels, 4096));
+    q.setBold(font.Bold);
+    q.setItalic(font.Italic);
+    q.setStyleStrategy(QFont::NoAntialias);
+    return q;
+}
+
+ImageCanvas::ImageCanvas() : owned_(std::make_unique<QImage>()), image_(owned_.get()) {}
+
+ImageCanvas::ImageCanvas(int width, int height) : ImageCanvas() { Resize(width, height); }
+
+ImageCanvas::ImageCanvas(QImage& image) : image_(&image) {
+    if (!image.isNull() && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+}
+
+ImageCanvas::~ImageCanvas() = default;
+
+void ImageCanvas::Reread() const {
+    QImage* image = const_cast<QImage*>(image_);
+    seen_ = image->data_ptr();
+    if (image->isNull()) {
+        bits_ = nullptr;
+        width_ = height_ = 0;
+        stride_ = 0;
+        return;
+    }
+    bits_ = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
+    width_ = image->width();
+    height_ = image->height();
+    stride_ = image->bytesPerLine() / 4;
+}
+
+bool ImageCanvas::Writable() {
+    Refresh();
+    if (!bits_)
+        return false;
+    // Someone holds a shallow copy: give it its own pixels before this canvas writes.
+    if (!image_->isDetached()) {
+        image_->bits();
+        Reread();
+    }
+    return true;
+}
+
+void ImageCanvas::SetPenWidth(int width) {
+    penWidth_ = std::clamp(width, 1, 1000);
+    penDisc_.clear();
+    if (penWidth_ == 1)
+        return;
+    // A round pen of diameter penWidth_ centred on the line pixel.
+    const double r = penWidth_ / 2.0;
+    const int lo = -(penWidth_ - 1) / 2;
+    const int hi = penWidth_ / 2;
+    const double centre = (penWidth_ % 2 == 0) ? 0.5 : 0.0;
+    for (int j = lo; j <= hi; ++j)
+        for (int i = lo; i <= hi; ++i) {
+            const double u = i - centre, v = j - centre;
+            if (u * u + v * v <= r * r + 1e-9)
+                penDisc_.push_back({i, j});
+        }
+}
+
+void ImageCanvas::SetFont(const FontSpec& font) {
+    if (!(font == font_))
+        fontValid_ = false;
+    font_ = font;
+}
+
+const QFont& ImageCanvas::QtFont() {
+    if (!fontValid_) {
+        qfont_ = ToQFont(font_);
+        fontValid_ = true;
+    }
+    return qfont_;
+}
+
+ImageCanvas::Ink ImageCanvas::Resolve(TColor color) {
+    if (IsPaletteIndexColor(color)) {
+        const int index = PaletteIndexOf(color);
+        return {ToQRgb(LogicalPalette()[std::size_t(index)] & 0xFFFFFF), std::uint16_t(index + 1)};
+    }
+    return {ToQRgb(color & 0xFFFFFF), 0};
+}
+
+void ImageCanvas::EnsureIndexPlane() {
+    const std::size_t size = std::size_t(width_) * std::size_t(height_);
+    if (indexes_.size() != size)
+        indexes_.assign(size, 0);
+}
+
+// Both need Writable() first.
+void ImageCanvas::PlotUnchecked(int x, int y, Ink ink) {
+    bits_[std::ptrdiff_t(y) * stride_ + x] = ink.rgb;
+    if (ink.index != 0 || !indexes_.empty()) {
+        EnsureIndexPlane();
+        indexes_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = ink.index;
+    }
+}
+
+void ImageCanvas::Plot(int x, int y, Ink ink) {
+    if (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_))
+        PlotUnchecked(x, y, ink);
+}
+
+void ImageCanvas::Touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, width_);
+    bottom = std::min<std::int64_t>(bottom, height_);
+    if (right <= left || bottom <= top)
+        return;
+    if (IsEmpty(touched_)) {
+        touched_ = {int(left), int(top), int(right), int(bottom)};
+        return;
+    }
+    touched_.Left = std::min(touched_.Left, int(left));
+    touched_.Top = std::min(touched_.Top, int(top));
+    touched_.Right = std::max(touched_.Right, int(right));
+    touched_.Bottom = std::max(touched_.Bottom, int(bottom));
+}
+
+TRect ImageCanvas::TakeTouched() {
+    const TRect r = touched_;
+    touched_ = {};
+    return r;
+}
+
+void ImageCanvas::FillArea(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                           Ink ink) {
+    if (!Writable())
+        return;
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, width_);
+    bottom = std::min<std::int64_t>(bottom, height_);
+    if (right <= left || bottom <= top)
+        return;
+    const bool withIndexes = ink.index != 0 || !indexes_.empty();
+    if (withIndexes)
+        EnsureIndexPlane();
+    const std::size_t w = std::size_t(width_);
+    for (std::int64_t y = top; y < bottom; ++y) {
+        std::uint32_t* row = bits_ + y * stride_;
+        std::fill(row + left, row + right, ink.rgb);
+        if (withIndexes) {
+            std::uint16_t* irow = indexes_.data() + std::size_t(y) * w;
+            std::fill(irow + left, irow + right, ink.index);
+        }
+    }
+    Touch(left, top, right, bottom);
+}
+
+void ImageCanvas::Line(TPoint from, TPoint to) {
+    if (!Writable())
+        return;
+    const Ink ink = Resolve(penColor_);
+    if (penDisc_.empty()) {
+        ForEachLinePixel(from.X, from.Y, to.X, to.Y, width_, height_, false,
+                         [&](int x, int y) { PlotUnchecked(x, y, ink); });
+        Touch(std::min(from.X, to.X), std::min(from.Y, to.Y), std::int64_t(std::max(from.X, to.X)) + 1,
+              std::int64_t(std::max(from.Y, to.Y)) + 1);
+        return;
+    }
+    // A wide pen is a geometric pen: it covers the whole line, both ends included. The walk runs over
+    // the picture grown by the pen's reach so that a line just outside still paints its visible edge.
+    const int reach = penWidth_ / 2 + 1;
+    ForEachLinePixel(
+        int(std::clamp<std::int64_t>(std::int64_t(from.X) + reach, INT32_MIN, INT32_MAX)),
+        int(std::clamp<std::int64_t>(std::int64_t(from.Y) + reach, INT32_MIN, INT32_MAX)),
+        int(std::clamp<std::int64_t>(std::int64_t(to.X) + reach, INT32_MIN, INT32_MAX)),
+        int(std::clamp<std::int64_t>(std::int64_t(to.Y) + reach, INT32_MIN, INT32_MAX)), width_ + 2 * reach,
+        height_ + 2 * reach, true, [&](int x, int y) {
+            for (const TPoint& d : penDisc_)
+                Plot(x - reach + d.X, y - reach + d.Y, ink);
+        });
+    Touch(std::int64_t(std::min(from.X, to.X)) - reach, std::int64_t(std::min(from.Y, to.Y)) - reach,
+          std::int64_t(std::max(from.X, to.X)) + reach + 1, std::int64_t(std::max(from.Y, to.Y)) + reach + 1);
+}
+
+void ImageCanvas::LineTo(int x, int y) {
+    Line(penPos_, {x, y});
+    penPos_ = {x, y};
+}
+
+void ImageCanvas::Polyline(std::span<const TPoint> points) {
+    for (std::size_t i = 1; i < points.size(); ++i)
+        Line(points[i - 1], points[i]);
+}
+
+void ImageCanvas::SetPixel(int x, int y, TColor color) {
+    if (Writable() && unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_)) {
+        PlotUnchecked(x, y, Resolve(color));
+        Touch(x, y, std::int64_t(x) + 1, std::int64_t(y) + 1);
+    }
+}
+
+TColor ImageCanvas::GetPixel(int x, int y) const {
+    Refresh();
+    if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_))
+        return clBlack;
+    const QRgb p = bits_[std::ptrdiff_t(y) * stride_ + x];
+    return RGBColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+void ImageCanvas::FillRect(const TRect& rect) {
+    FillArea(rect.Left, rect.Top, rect.Right, rect.Bottom, Resolve(brushColor_));
+}
+
+void ImageCanvas::FrameRect(const TRect& r) {
+    if (r.Right <= r.Left || r.Bottom <= r.Top)
+        return;
+    const Ink ink = Resolve(brushColor_);
+    const std::int64_t right = r.Right, bottom = r.Bottom;
+    FillArea(r.Left, r.Top, right, std::int64_t(r.Top) + 1, ink);
+    FillArea(r.Left, bottom - 1, right, bottom, ink);
+    FillArea(r.Left, r.Top, std::int64_t(r.Left) + 1, bottom, ink);
+    FillArea(right - 1, r.Top, right, bottom, ink);
+}
+
+void ImageCanvas::TextOut(int x, int y, const std::string& text) {
+    const QFont& font = QtFont();
+    const QFontMetrics metrics(font);
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const int width = metrics.horizontalAdvance(s);
+    const int height = metrics.height();
+    if (!transparentText_)
+        FillArea(x, y, std::int64_t(x) + width, std::int64_t(y) + height, Resolve(brushColor_));
+    if (s.isEmpty() || !Writable())
+        return;
+
+    // The glyphs are rendered into a mask over the visible part of their box (italics and some glyphs
+    // reach beyond the advance); every covered mask pixel gets exactly the font colour.
+    const QRect glyphs = metrics.boundingRect(s).translated(0, metrics.ascent()).united(QRect(0, 0, width, height));
+    const std::int64_t left = std::max<std::int64_t>(0, std::int64_t(x) + glyphs.left());
+    const std::int64_t top = std::max<std::int64_t>(0, std::int64_t(y) + glyphs.top());
+    const std::int64_t right = std::min<std::int64_t>(width_, std::int64_t(x) + glyphs.right() + 1);
+    const std::int64_t bottom = std::min<std::int64_t>(height_, std::int64_t(y) + glyphs.bottom() + 1);
+    if (right <= left || bottom <= top)
+        return;
+    QImage mask(int(right - left), int(bottom - top), QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return;
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(double(std::int64_t(x) - left), double(std::int64_t(y) - top + metrics.ascent())), s);
+    }
+    const Ink ink = Resolve(font_.Color);
+    for (int j = 0; j < mask.height(); ++j) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(j));
+        for (int i = 0; i < mask.width(); ++i)
+            if (qAlpha(row[i]) >= 128)
+                PlotUnchecked(int(left) + i, int(top) + j, ink);
+    }
+    Touch(left, top, right, bottom);
+}
+
+int ImageCanvas::TextWidth(const std::string& text) {
+    return QFontMetrics(QtFont()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+int ImageCanvas::TextHeight(const std::string&) { return QFontMetrics(QtFont()).height(); }
+
+bool ImageCanvas::Resize(int width, int height) {
+    indexes_.clear();
+    touched_ = {};
+    if (width <= 0 || height <= 0) {
+        *image_ = QImage();
+        return false;
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        *image_ = QImage();
+        return false;
+    }
+    image.fill(qRgb(255, 255, 255));
+    *image_ = std::move(image);
+    Touch(0, 0, width, height);
+    return true;
+}
+
+void ImageCanvas::CopyFrom(const ImageCanvas& source) {
+    if (&source == this)
+        return;
+    *image_ = *source.image_; // shared until the next paint detaches it
+    const std::size_t size = std::size_t(Width()) * std::size_t(Height());
+    if (source.indexes_.size() == size)
+        indexes_ = source.indexes_;
+    else
+        indexes_.clear();
+    touched_ = {};
+    Touch(0, 0, Width(), Height());
+}
+
+bool ImageCanvas::RecolourFromPalette() {
+    Refresh();
+    const std::size_t size = std::size_t(width_) * std::size_t(height_);
+    if (indexes_.empty() || indexes_.size() != size || !Writable())
+        return false;
+    std::array<QRgb, 257> colours{};
+    const PaletteTable& palette = LogicalPalette();
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        colours[i + 1] = ToQRgb(palette[i] & 0xFFFFFF);
+    for (int y = 0; y < height_; ++y) {
+        std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_;
+        const std::uint16_t* index = indexes_.data() + std::size_t(y) * std::size_t(width_);
+        for (int x = 0; x < width_; ++x)
+            if (const std::uint16_t v = index[x])
+                row[x] = colours[v];
+    }
+    Touch(0, 0, width_, height_);
+    return true;
+}
+
+int ImageCanvas::PaletteIndexAt(int x, int y) const {
+    Refresh();
+    if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_))
+        return -1;
+    if (indexes_.size() != std::size_t(width_) * std::size_t(height_))
+        return -1;
+    const std::size_t at = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+    return int(indexes_[at]) - 1;
+}
+
+} // namespace tv

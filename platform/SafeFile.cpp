@@ -1,0 +1,127 @@
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace tv {
+
+namespace {
+
+QString ToQt(const std::string& fileName) {
+    return QString::fromStdString(fileName);
+}
+
+void SetError(std::string* error, const std::string& text) {
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool WriteFileSafely(const std::string& fileName, std::string_view content, std::string* error) {
+    TSafeFileWriter writer;
+    if (!writer.Open(fileName) || !writer.Write(content) || !writer.Commit()) {
+        SetError(error, writer.ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& fileName, std::string& content, std::string* error) {
+    QFile file(ToQt(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, file.errorString().toStdString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        SetError(error, file.errorString().toStdString());
+        return false;
+    }
+    content.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+bool CopyFileSafely(const std::string& source, const std::string& dest, std::string* error) {
+    std::string content;
+    if (!ReadWholeFile(source, content, error))
+        return false;
+    return WriteFileSafely(dest, content, error);
+}
+
+TSafeFileWriter::TSafeFileWriter() = default;
+
+TSafeFileWriter::TSafeFileWriter(const std::string& fileName) {
+    Open(fileName);
+}
+
+TSafeFileWriter::~TSafeFileWriter() {
+    Cancel();
+}
+
+bool TSafeFileWriter::Open(const std::string& fileName) {
+    Cancel();
+    FileName_ = fileName;
+    ErrorText_.clear();
+    Failed_ = false;
+    auto file = std::make_unique<QSaveFile>(ToQt(fileName));
+    // Writing in place would defeat the purpose: a folder where no temporary file can be made fails.
+    file->setDirectWriteFallback(false);
+    if (!file->open(QIODevice::WriteOnly)) {
+        Fail(file->errorString().toStdString());
+        return false;
+    }
+    File_ = std::move(file);
+    return true;
+}
+
+bool TSafeFileWriter::IsOpen() const {
+    return File_ != nullptr;
+}
+
+bool TSafeFileWriter::Write(std::string_view text) {
+    if (!File_ || Failed_)
+        return false;
+    qint64 done = 0;
+    while (done < static_cast<qint64>(text.size())) {
+        const qint64 n = File_->write(text.data() + done, static_cast<qint64>(text.size()) - done);
+        if (n <= 0) {
+            Fail(File_->errorString().toStdString());
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool TSafeFileWriter::WriteLine(std::string_view line) {
+    return Write(line) && Write("\r\n");
+}
+
+bool TSafeFileWriter::Commit() {
+    if (!File_) {
+        if (ErrorText_.empty())
+            ErrorText_ = "No file is open";
+        return false;
+    }
+    std::unique_ptr<QSaveFile> file = std::move(File_);
+    if (Failed_)
+        return false; // the temporary file goes with the object
+    if (!file->commit()) {
+        Fail(file->errorString().toStdString());
+        return false;
+    }
+    return true;
+}
+
+// A QSaveFile destroyed without a commit removes its temporary file.
+void TSafeFileWriter::Cancel() {
+    File_.reset();
+}
+
+void TSafeFileWriter::Fail(const std::string& reason) {
+    Failed_ = true;
+    ErrorText_ = reason.empty() ? "Can not write " + FileName_ : reason;
+}
+
+} // namespace tv

@@ -1,0 +1,187 @@
+// Whole-file replacement: the target changes only when the new content is complete.
+#include "platform/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Spit(const std::string& name, const std::string& content) {
+    std::ofstream out(name, std::ios::binary);
+    out << content;
+}
+
+int EntryCount(const std::string& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+// Files may grow to only `limit` bytes while this lives: writes beyond fail with EFBIG (the signal
+// that would kill the process is ignored), the same for every user including root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &Saved_);
+        OldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = Saved_;
+        l.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Saved_);
+        std::signal(SIGXFSZ, OldHandler_);
+    }
+
+private:
+    rlimit Saved_{};
+    void (*OldHandler_)(int) = nullptr;
+};
+
+class SafeFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir_.isValid()); }
+    std::string Path(const char* name) const { return Dir_.filePath(name).toStdString(); }
+    std::string DirPath() const { return Dir_.path().toStdString(); }
+    QTemporaryDir Dir_;
+};
+
+TEST_F(SafeFile, CreatesAndReplacesWithoutLeftovers) {
+    const std::string name = Path("a.txt");
+    ASSERT_TRUE(WriteFileSafely(name, std::string("one\r\n\0two", 9)));
+    EXPECT_EQ(Slurp(name), std::string("one\r\n\0two", 9));
+    ASSERT_TRUE(WriteFileSafely(name, "second"));
+    EXPECT_EQ(Slurp(name), "second");
+    EXPECT_EQ(EntryCount(DirPath()), 1);
+
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(name, content));
+    EXPECT_EQ(content, "second");
+    ASSERT_TRUE(CopyFileSafely(name, Path("b.txt")));
+    EXPECT_EQ(Slurp(Path("b.txt")), "second");
+}
+
+TEST_F(SafeFile, FailedWriteKeepsTheOldFile) {
+    const std::string name = Path("keep.txt");
+    const std::string old = "old content that must survive\r\n";
+    Spit(name, old);
+    std::string error;
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(WriteFileSafely(name, std::string(100000, 'x'), &error));
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Slurp(name), old);
+    EXPECT_EQ(EntryCount(DirPath()), 1) << "the temporary file must be gone";
+}
+
+TEST_F(SafeFile, MissingFolderOrFileFails) {
+    std::string error;
+    EXPECT_FALSE(WriteFileSafely(Path("no/such/folder/x.txt"), "x", &error));
+    EXPECT_FALSE(error.empty());
+    std::string content = "unchanged";
+    EXPECT_FALSE(ReadWholeFile(Path("missing.txt"), content));
+    EXPECT_EQ(content, "unchanged");
+    EXPECT_FALSE(CopyFileSafely(Path("missing.txt"), Path("c.txt")));
+    EXPECT_FALSE(fs::exists(Path("c.txt")));
+}
+
+TEST_F(SafeFile, ReadOnlyFolderFails) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string name = Path("ro.txt");
+    Spit(name, "old");
+    fs::permissions(DirPath(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(WriteFileSafely(name, "new"));
+    fs::permissions(DirPath(), fs::perms::owner_all);
+    EXPECT_EQ(Slurp(name), "old");
+}
+
+TEST_F(SafeFile, StreamingWriterShowsNothingBeforeCommit) {
+    const std::string name = Path("slide.txt");
+    Spit(name, "previous");
+    TSafeFileWriter w(name);
+    ASSERT_TRUE(w.IsOpen());
+    EXPECT_TRUE(w.WriteLine("[System]"));
+    EXPECT_TRUE(w.WriteLine("Name=Lorenz"));
+    EXPECT_TRUE(w.WriteLine());
+    EXPECT_TRUE(w.Write("tail"));
+    EXPECT_EQ(Slurp(name), "previous");
+    ASSERT_TRUE(w.Commit());
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_EQ(Slurp(name), "[System]\r\nName=Lorenz\r\n\r\ntail");
+    EXPECT_EQ(EntryCount(DirPath()), 1);
+    EXPECT_FALSE(w.Commit()) << "nothing is open any more";
+}
+
+TEST_F(SafeFile, CancelAndDestructionKeepTheOldFile) {
+    const std::string name = Path("kept.txt");
+    Spit(name, "previous");
+    {
+        TSafeFileWriter w(name);
+        w.WriteLine("new");
+        w.Cancel();
+        EXPECT_FALSE(w.IsOpen());
+        EXPECT_FALSE(w.WriteLine("more"));
+    }
+    {
+        TSafeFileWriter w(name);
+        w.WriteLine("new"); // dropped when w goes without a commit
+    }
+    EXPECT_EQ(Slurp(name), "previous");
+    EXPECT_EQ(EntryCount(DirPath()), 1);
+}
+
+TEST_F(SafeFile, FolderVanishingUnderTheWriterIsReported) {
+    const std::string sub = Path("sub");
+    fs::create_directory(sub);
+    TSafeFileWriter w(sub + "/data.txt");
+    ASSERT_TRUE(w.IsOpen());
+    w.WriteLine("line");
+    fs::remove_all(sub);
+    EXPECT_FALSE(w.Commit());
+    EXPECT_FALSE(w.ErrorText().empty());
+    EXPECT_FALSE(fs::exists(sub));
+}
+
+TEST_F(SafeFile, FailedStreamingWriteIsSticky) {
+    const std::string name = Path("big.txt");
+    Spit(name, "old");
+    TSafeFileWriter w(name);
+    ASSERT_TRUE(w.IsOpen());
+    bool ok = true;
+    {
+        FileSizeLimit limit(4096);
+        const std::string line(1000, 'y');
+        for (int i = 0; i < 200 && ok; ++i)
+            ok = w.WriteLine(line);
+        ok = w.Commit();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Slurp(name), "old");
+    EXPECT_EQ(EntryCount(DirPath()), 1);
+}
+
+} // namespace
+} // namespace tv
