@@ -147,14 +147,20 @@ void benchMuparser(benchmark::State& state, const Formula& f) {
 }
 #endif
 
-// Prints what the console reporter prints and keeps the time per evaluation of every run for the table.
+// Prints what the console reporter prints and keeps the best time per evaluation of every benchmark for the
+// table (the least disturbed of its repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+                const std::string name = run.run_name.str();
+                const double ns = run.GetAdjustedRealTime();
+                const auto it = nanoseconds.find(name);
+                if (it == nanoseconds.end() || ns < it->second)
+                    nanoseconds[name] = ns;
+            }
     }
     std::map<std::string, double> nanoseconds;
 };

@@ -1,6 +1,10 @@
 // The interpreter of compiled code. It sits on the innermost loop of every computation with a user-defined
-// system, so it allocates nothing, dispatches through a table of labels and keeps only the checks that
-// stop malformed code from reading or writing outside the caller's stack and code.
+// system, so it allocates nothing and keeps only the checks that stop malformed code from reading or writing
+// outside the caller's stack and code.
+//
+// Speed on x86-64 comes from keeping the top of the stack in a local variable: the compiler holds it in an
+// x87 register across the dispatch loop, so a chain of operations does not go through memory, where every
+// 80-bit store and load is slow.
 #include "formula/CallerTables.h"
 #include "formula/FormulaMath.h"
 #include "formula/Report.h"
@@ -18,7 +22,22 @@ const char* const InvalidCode = "Error: Invalid code";
 const char* const StackOverflow = "Error: Stack overflow";
 const char* const StackUnderflow = "Error: Stack underflow";
 
-constexpr int BuiltinOpcodes = fopAtanh + 1;
+// The 80-bit value held in five code words, which need not be aligned for it.
+inline long double loadExtended(const int16_t* words) {
+#if defined(__x86_64__) || defined(__i386__)
+    // Loading straight from the code avoids a copy through integer registers whose reload would stall.
+    struct Bytes {
+        char b[10];
+    };
+    long double value;
+    asm("fldt %1" : "=t"(value) : "m"(*reinterpret_cast<const Bytes*>(words)));
+    return value;
+#else
+    long double value = 0;
+    std::memcpy(&value, words, 10);
+    return value;
+#endif
+}
 
 } // namespace
 
@@ -31,210 +50,231 @@ extern "C" TVPARSE_API int FmlRun(const int16_t* Code, long double* Stack, int32
     const int16_t* const end = pc + Code[0];
     long double* const base = Stack;
     long double* const limit = Stack != nullptr && StackSize > 0 ? Stack + StackSize : Stack;
-    // The value on top of the stack lives in acc, so that a chain of operations keeps it in an x87 register;
-    // the values below it are in the caller's stack. top - base counts all of them, acc included.
+    // top - base values are on the stack; the topmost of them is acc, those below it are in memory.
     long double* top = base;
     long double acc = 0;
     const char* failure = nullptr;
-    int opcode = 0;
-    int index = 0;
 
-    static const void* const handlers[BuiltinOpcodes] = {
-        &&PushVar, &&StoreVar, &&PushParam, &&PushTime, &&PushResult, &&StoreResult, &&PushConst, &&Add,
-        &&Sub,     &&Mul,      &&Div,       &&Neg,      &&Pow,        &&Sin,         &&Cos,       &&Atan,
-        &&Log,     &&Log10,    &&Exp,       &&Sqrt,     &&Int,        &&Abs,         &&Sinh,      &&Cosh,
-        &&Tanh,    &&Tan,      &&Asin,      &&Acos,     &&Asinh,      &&Acosh,       &&Atanh,
-    };
-
-#define TV_NEXT                                                                                                   \
-    do {                                                                                                          \
-        if (pc >= end)                                                                                            \
-            return 0;                                                                                             \
-        opcode = *pc++;                                                                                           \
-        if (static_cast<unsigned>(opcode) < static_cast<unsigned>(BuiltinOpcodes))                                \
-            goto* handlers[opcode];                                                                               \
-        goto CallerCode;                                                                                          \
-    } while (0)
-#define TV_FAIL(message)                                                                                          \
-    do {                                                                                                          \
-        failure = message;                                                                                        \
-        goto Failed;                                                                                              \
-    } while (0)
 // Reads the index word of an indexed instruction: present and at least 1.
-#define TV_INDEX                                                                                                  \
-    do {                                                                                                          \
-        if (pc >= end || *pc < 1)                                                                                 \
-            TV_FAIL(InvalidCode);                                                                                 \
-        index = *pc++;                                                                                            \
-    } while (0)
+#define TV_INDEX(name)                                                                                            \
+    if (pc >= end || *pc < 1) {                                                                                   \
+        failure = InvalidCode;                                                                                    \
+        break;                                                                                                    \
+    }                                                                                                             \
+    const int name = *pc++
 #define TV_PUSH(value)                                                                                            \
-    do {                                                                                                          \
-        if (top == limit)                                                                                         \
-            TV_FAIL(StackOverflow);                                                                               \
-        if (top != base)                                                                                          \
-            top[-1] = acc;                                                                                        \
-        acc = (value);                                                                                            \
-        ++top;                                                                                                    \
-    } while (0)
-// Drops the top value: the one below it becomes the top.
-#define TV_DROP                                                                                                   \
-    do {                                                                                                          \
-        if (--top != base)                                                                                        \
-            acc = top[-1];                                                                                        \
-    } while (0)
+    if (top == limit) {                                                                                           \
+        failure = StackOverflow;                                                                                  \
+        break;                                                                                                    \
+    }                                                                                                             \
+    if (top != base)                                                                                              \
+        top[-1] = acc;                                                                                            \
+    acc = (value);                                                                                                \
+    ++top
+// Pushes an operand; when an arithmetic operator follows at once, applies it to acc instead, which spares a
+// store and a load of acc. The same operations run in the same order, so results do not change; the fusion is
+// skipped where the push would overflow, so that the overflow is still reported.
+#define TV_OPERAND(value)                                                                                         \
+    {                                                                                                             \
+        const long double operand = (value);                                                                      \
+        if (pc < end && top != base && top != limit) {                                                            \
+            switch (*pc) {                                                                                        \
+            case fopAdd:                                                                                          \
+                acc = acc + operand;                                                                              \
+                ++pc;                                                                                             \
+                continue;                                                                                         \
+            case fopSub:                                                                                          \
+                acc = acc - operand;                                                                              \
+                ++pc;                                                                                             \
+                continue;                                                                                         \
+            case fopMul:                                                                                          \
+                acc = acc * operand;                                                                              \
+                ++pc;                                                                                             \
+                continue;                                                                                         \
+            case fopPow:                                                                                          \
+                acc = power(acc, operand);                                                                        \
+                ++pc;                                                                                             \
+                continue;                                                                                         \
+            default:                                                                                              \
+                break;                                                                                            \
+            }                                                                                                     \
+        }                                                                                                         \
+        TV_PUSH(operand);                                                                                         \
+        continue;                                                                                                 \
+    }
 #define TV_NEEDS(count)                                                                                           \
-    do {                                                                                                          \
-        if (top - base < (count))                                                                                 \
-            TV_FAIL(StackUnderflow);                                                                              \
-    } while (0)
-#define TV_UNARY(expression)                                                                                      \
-    do {                                                                                                          \
-        TV_NEEDS(1);                                                                                              \
-        const long double a = acc;                                                                                \
-        acc = (expression);                                                                                       \
-        TV_NEXT;                                                                                                  \
-    } while (0)
+    if (top - base < (count)) {                                                                                   \
+        failure = StackUnderflow;                                                                                 \
+        break;                                                                                                    \
+    }
+// Drops the top value: the one below it, if any, becomes acc.
+#define TV_DROP                                                                                                   \
+    if (--top != base)                                                                                            \
+        acc = top[-1];
 #define TV_BINARY(expression)                                                                                     \
-    do {                                                                                                          \
+    {                                                                                                             \
         TV_NEEDS(2);                                                                                              \
         const long double a = top[-2];                                                                            \
         const long double b = acc;                                                                                \
         acc = (expression);                                                                                       \
         --top;                                                                                                    \
-        TV_NEXT;                                                                                                  \
-    } while (0)
-
-    TV_NEXT;
-
-PushVar:
-    TV_INDEX;
-    TV_PUSH(X[index - 1]);
-    TV_NEXT;
-StoreVar:
-    TV_INDEX;
-    TV_NEEDS(1);
-    X[index - 1] = acc;
-    TV_DROP;
-    TV_NEXT;
-PushParam:
-    TV_INDEX;
-    TV_PUSH(P[index - 1]);
-    TV_NEXT;
-PushTime:
-    if (T == nullptr)
-        TV_FAIL(InvalidCode);
-    TV_PUSH(*T);
-    TV_NEXT;
-PushResult:
-    TV_INDEX;
-    TV_PUSH(Y[index - 1]);
-    TV_NEXT;
-StoreResult:
-    TV_INDEX;
-    TV_NEEDS(1);
-    Y[index - 1] = acc;
-    TV_DROP;
-    TV_NEXT;
-PushConst: {
-    if (end - pc < 5)
-        TV_FAIL(InvalidCode);
-    long double value = 0;
-    std::memcpy(&value, pc, 10);
-    pc += 5;
-    TV_PUSH(value);
-    TV_NEXT;
-}
-Add:
-    TV_BINARY(a + b);
-Sub:
-    TV_BINARY(a - b);
-Mul:
-    TV_BINARY(a * b);
-Div: {
-    TV_NEEDS(2);
-    if (acc == 0 || acc != acc)
-        TV_FAIL(DivisionByZero);
-    acc = top[-2] / acc;
-    --top;
-    TV_NEXT;
-}
-Neg:
-    TV_UNARY(-a);
-Pow:
-    TV_BINARY(power(a, b));
-Sin:
-    TV_UNARY(std::sin(a));
-Cos:
-    TV_UNARY(std::cos(a));
-Atan:
-    TV_UNARY(std::atan(a));
-Log:
-    TV_UNARY(std::log(a));
-Log10:
-    TV_UNARY(std::log10(a));
-Exp:
-    TV_UNARY(std::exp(a));
-Sqrt: {
-    TV_NEEDS(1);
-    if (std::isnan(acc) || acc < 0)
-        TV_FAIL(NegativeSquareRoot);
-    acc = std::sqrt(acc);
-    TV_NEXT;
-}
-Int:
-    TV_UNARY(truncateToInt(a));
-Abs:
-    TV_UNARY(std::fabs(a));
-Sinh:
-    TV_UNARY(std::sinh(a));
-Cosh:
-    TV_UNARY(std::cosh(a));
-Tanh:
-    TV_UNARY(std::tanh(a));
-Tan:
-    TV_UNARY(std::tan(a));
-Asin:
-    TV_UNARY(std::asin(a));
-Acos:
-    TV_UNARY(std::acos(a));
-Asinh:
-    TV_UNARY(arcSinh(a));
-Acosh:
-    TV_UNARY(arcCosh(a));
-Atanh:
-    TV_UNARY(arcTanh(a));
-
-CallerCode: {
-    const CallerTable& expr = exprTableInForce;
-    const CallerTable& indexed = indexTableInForce;
-    if (opcode >= fopCallExpr && opcode - fopCallExpr < expr.count) {
-        const FmlUserFunction function = expr.functions[opcode - fopCallExpr];
-        if (function == nullptr)
-            TV_FAIL(UnknownCode);
-        TV_NEEDS(1);
-        acc = function(acc);
-        TV_NEXT;
+        continue;                                                                                                 \
     }
-    if (opcode >= fopCallIndex && opcode - fopCallIndex < indexed.count) {
-        const FmlUserFunction function = indexed.functions[opcode - fopCallIndex];
-        if (function == nullptr)
-            TV_FAIL(UnknownCode);
-        TV_INDEX;
-        TV_PUSH(function(static_cast<long double>(index)));
-        TV_NEXT;
+#define TV_UNARY(expression)                                                                                      \
+    {                                                                                                             \
+        TV_NEEDS(1);                                                                                              \
+        const long double a = acc;                                                                                \
+        acc = (expression);                                                                                       \
+        continue;                                                                                                 \
     }
-    TV_FAIL(UnknownCode);
-}
 
-Failed:
-    reportRuntimeError(failure);
-    return -1;
+    while (pc < end) {
+        const int opcode = *pc++;
+        switch (opcode) {
+        case fopPushVar: {
+            TV_INDEX(i);
+            TV_OPERAND(X[i - 1]);
+        }
+        case fopStoreVar: {
+            TV_INDEX(i);
+            TV_NEEDS(1);
+            X[i - 1] = acc;
+            TV_DROP;
+            continue;
+        }
+        case fopPushParam: {
+            TV_INDEX(i);
+            TV_OPERAND(P[i - 1]);
+        }
+        case fopPushTime: {
+            if (T == nullptr) {
+                failure = InvalidCode;
+                break;
+            }
+            TV_OPERAND(*T);
+        }
+        case fopPushResult: {
+            TV_INDEX(i);
+            TV_OPERAND(Y[i - 1]);
+        }
+        case fopStoreResult: {
+            TV_INDEX(i);
+            TV_NEEDS(1);
+            Y[i - 1] = acc;
+            TV_DROP;
+            continue;
+        }
+        case fopPushConst: {
+            if (end - pc < 5) {
+                failure = InvalidCode;
+                break;
+            }
+            const int16_t* const words = pc;
+            pc += 5;
+            TV_OPERAND(loadExtended(words));
+        }
+        case fopAdd:
+            TV_BINARY(a + b);
+        case fopSub:
+            TV_BINARY(a - b);
+        case fopMul:
+            TV_BINARY(a * b);
+        case fopDiv: {
+            TV_NEEDS(2);
+            if (acc == 0 || acc != acc) {
+                failure = DivisionByZero;
+                break;
+            }
+            acc = top[-2] / acc;
+            --top;
+            continue;
+        }
+        case fopNeg:
+            TV_UNARY(-a);
+        case fopPow:
+            TV_BINARY(power(a, b));
+        case fopSin:
+            TV_UNARY(std::sin(a));
+        case fopCos:
+            TV_UNARY(std::cos(a));
+        case fopAtan:
+            TV_UNARY(std::atan(a));
+        case fopLog:
+            TV_UNARY(std::log(a));
+        case fopLog10:
+            TV_UNARY(std::log10(a));
+        case fopExp:
+            TV_UNARY(std::exp(a));
+        case fopSqrt: {
+            TV_NEEDS(1);
+            if (std::isnan(acc) || acc < 0) {
+                failure = NegativeSquareRoot;
+                break;
+            }
+            acc = std::sqrt(acc);
+            continue;
+        }
+        case fopInt:
+            TV_UNARY(truncateToInt(a));
+        case fopAbs:
+            TV_UNARY(std::fabs(a));
+        case fopSinh:
+            TV_UNARY(std::sinh(a));
+        case fopCosh:
+            TV_UNARY(std::cosh(a));
+        case fopTanh:
+            TV_UNARY(std::tanh(a));
+        case fopTan:
+            TV_UNARY(std::tan(a));
+        case fopAsin:
+            TV_UNARY(std::asin(a));
+        case fopAcos:
+            TV_UNARY(std::acos(a));
+        case fopAsinh:
+            TV_UNARY(arcSinh(a));
+        case fopAcosh:
+            TV_UNARY(arcCosh(a));
+        case fopAtanh:
+            TV_UNARY(arcTanh(a));
+        default: {
+            // The caller ranges, tested only for codes outside the built-in table.
+            const CallerTable& expr = exprTableInForce;
+            const CallerTable& indexed = indexTableInForce;
+            if (opcode >= fopCallExpr && opcode - fopCallExpr < expr.count) {
+                const FmlUserFunction function = expr.functions[opcode - fopCallExpr];
+                if (function == nullptr) {
+                    failure = UnknownCode;
+                    break;
+                }
+                TV_NEEDS(1);
+                acc = function(acc);
+                continue;
+            }
+            if (opcode >= fopCallIndex && opcode - fopCallIndex < indexed.count) {
+                const FmlUserFunction function = indexed.functions[opcode - fopCallIndex];
+                if (function == nullptr) {
+                    failure = UnknownCode;
+                    break;
+                }
+                TV_INDEX(k);
+                TV_PUSH(function(static_cast<long double>(k)));
+                continue;
+            }
+            failure = UnknownCode;
+            break;
+        }
+        }
+        // Only a failure leaves the switch by break.
+        reportRuntimeError(failure);
+        return -1;
+    }
+    return 0;
 
-#undef TV_NEXT
-#undef TV_FAIL
 #undef TV_INDEX
 #undef TV_PUSH
+#undef TV_OPERAND
 #undef TV_NEEDS
-#undef TV_UNARY
+#undef TV_DROP
 #undef TV_BINARY
+#undef TV_UNARY
 }

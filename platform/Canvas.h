@@ -51,7 +51,7 @@ struct TRect {
 
 struct FontSpec {
     std::string Family = "Sans Serif";
-    int Size = 8; // points
+    int Size = 8; // points; a negative value is a height in pixels
     TColor Color = clBlack;
     bool Bold = false;
     bool Italic = false;

@@ -42,8 +42,12 @@ CursorService* installed = nullptr;
 
 } // namespace
 
-CursorService& Cursors() { return installed ? *installed : QtCursors(); }
+CursorService& Cursors() {
+    return installed ? *installed : QtCursors();
+}
 
-void SetCursorService(CursorService* service) { installed = service; }
+void SetCursorService(CursorService* service) {
+    installed = service;
+}
 
 } // namespace tv

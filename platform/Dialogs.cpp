@@ -10,11 +10,15 @@ namespace tv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // Dialogs need a widget application; without one (tools, benchmarks) messages go to standard error and
 // every question is answered No.
-bool Widgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool Widgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 QWidget* DialogParent() {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -34,7 +38,8 @@ std::vector<std::string_view> Split(std::string_view s, std::string_view separat
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = s.find_first_of(separators, start);
-        parts.push_back(s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(
+            s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos)
             return parts;
         start = end + 1;
@@ -60,7 +65,8 @@ std::string QtNameFilter(std::string_view description, std::string_view patternL
     if (open != std::string_view::npos) {
         const std::string_view tail = description.substr(open);
         const std::size_t close = tail.find(')');
-        if (tail.find('*') != std::string_view::npos && (close == std::string_view::npos || close + 1 == tail.size()))
+        if (tail.find('*') != std::string_view::npos &&
+            (close == std::string_view::npos || close + 1 == tail.size()))
             description = Trim(description.substr(0, open));
     }
     std::string result(description.empty() ? std::string_view(patterns) : description);
@@ -83,8 +89,8 @@ public:
             std::fprintf(stderr, "%s: %s (answered No)\n", ApplicationTitle().c_str(), text.c_str());
             return false;
         }
-        QMessageBox box(QMessageBox::NoIcon, Q(ApplicationTitle()), Q(text), QMessageBox::Yes | QMessageBox::No,
-                        DialogParent());
+        QMessageBox box(QMessageBox::NoIcon, Q(ApplicationTitle()), Q(text),
+                        QMessageBox::Yes | QMessageBox::No, DialogParent());
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
@@ -107,7 +113,9 @@ private:
 
 class QtFileDialogs final : public FileDialogService {
 public:
-    std::string OpenFileName(const FileDialogOptions& options) override { return Run(options, false, nullptr); }
+    std::string OpenFileName(const FileDialogOptions& options) override {
+        return Run(options, false, nullptr);
+    }
     std::string SaveFileName(const FileDialogOptions& options, int* chosenFilterIndex = nullptr) override {
         return Run(options, true, chosenFilterIndex);
     }
@@ -183,22 +191,38 @@ template <typename T> T& QtService() {
 
 } // namespace
 
-void SetApplicationTitle(std::string title) { Registry().title = std::move(title); }
-const std::string& ApplicationTitle() { return Registry().title; }
+void SetApplicationTitle(std::string title) {
+    Registry().title = std::move(title);
+}
+const std::string& ApplicationTitle() {
+    return Registry().title;
+}
 
 MessageService& Messages() {
     return Registry().messages ? *Registry().messages : QtService<QtMessages>();
 }
-HelpService& Help() { return Registry().help ? *Registry().help : QtService<QtHelp>(); }
-FileDialogService& FileDialogs() { return Registry().files ? *Registry().files : QtService<QtFileDialogs>(); }
+HelpService& Help() {
+    return Registry().help ? *Registry().help : QtService<QtHelp>();
+}
+FileDialogService& FileDialogs() {
+    return Registry().files ? *Registry().files : QtService<QtFileDialogs>();
+}
 ColorDialogService& ColorDialogs() {
     return Registry().colors ? *Registry().colors : QtService<QtColorDialogs>();
 }
 
-void SetMessageService(MessageService* service) { Registry().messages = service; }
-void SetHelpService(HelpService* service) { Registry().help = service; }
-void SetFileDialogService(FileDialogService* service) { Registry().files = service; }
-void SetColorDialogService(ColorDialogService* service) { Registry().colors = service; }
+void SetMessageService(MessageService* service) {
+    Registry().messages = service;
+}
+void SetHelpService(HelpService* service) {
+    Registry().help = service;
+}
+void SetFileDialogService(FileDialogService* service) {
+    Registry().files = service;
+}
+void SetColorDialogService(ColorDialogService* service) {
+    Registry().colors = service;
+}
 
 std::vector<std::string> QtNameFilters(std::string_view filter) {
     std::vector<std::string> result;

@@ -50,8 +50,8 @@ public:
     virtual ~FileDialogService() = default;
     // The chosen existing file, or an empty string when the user cancelled.
     virtual std::string OpenFileName(const FileDialogOptions& options) = 0;
-    // The chosen file name (the dialog asks before overwriting), or empty when cancelled; the 1-based index of
-    // the filter the user had selected goes to *chosenFilterIndex.
+    // The chosen file name (the dialog asks before overwriting), or empty when cancelled; the 1-based index
+    // of the filter the user had selected goes to *chosenFilterIndex.
     virtual std::string SaveFileName(const FileDialogOptions& options, int* chosenFilterIndex = nullptr) = 0;
 };
 

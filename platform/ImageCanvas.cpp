@@ -12,9 +12,13 @@ namespace tv {
 
 namespace {
 
-QRgb ToQRgb(TColor color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+QRgb ToQRgb(TColor color) {
+    return qRgb(RedOf(color), GreenOf(color), BlueOf(color));
+}
 
-bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+bool IsEmpty(const TRect& r) {
+    return r.Right <= r.Left || r.Bottom <= r.Top;
+}
 
 } // namespace
 
@@ -35,7 +39,9 @@ QFont ToQFont(const FontSpec& font) {
 
 ImageCanvas::ImageCanvas() : owned_(std::make_unique<QImage>()), image_(owned_.get()) {}
 
-ImageCanvas::ImageCanvas(int width, int height) : ImageCanvas() { Resize(width, height); }
+ImageCanvas::ImageCanvas(int width, int height) : ImageCanvas() {
+    Resize(width, height);
+}
 
 ImageCanvas::ImageCanvas(QImage& image) : image_(&image) {
     if (!image.isNull() && image.format() != QImage::Format_RGB32)
@@ -45,22 +51,24 @@ ImageCanvas::ImageCanvas(QImage& image) : image_(&image) {
 ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::Reread() const {
-    QImage* image = const_cast<QImage*>(image_);
-    seen_ = image->data_ptr();
-    if (image->isNull()) {
+    const QImage& image = *image_;
+    if (image.isNull() || image.depth() != 32) {
         bits_ = nullptr;
         width_ = height_ = 0;
         stride_ = 0;
         return;
     }
-    bits_ = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
-    width_ = image->width();
-    height_ = image->height();
-    stride_ = image->bytesPerLine() / 4;
+    bits_ = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits()));
+    width_ = image.width();
+    height_ = image.height();
+    stride_ = image.bytesPerLine() / 4;
 }
 
-bool ImageCanvas::Writable() {
-    Refresh();
+bool ImageCanvas::MakeWritable() {
+    // The owner of a referred image may have put one of another format there.
+    if (!image_->isNull() && image_->format() != QImage::Format_RGB32)
+        *image_ = image_->convertToFormat(QImage::Format_RGB32);
+    Reread();
     if (!bits_)
         return false;
     // Someone holds a shallow copy: give it its own pixels before this canvas writes.
@@ -68,6 +76,7 @@ bool ImageCanvas::Writable() {
         image_->bits();
         Reread();
     }
+    exclusive_ = owned_ != nullptr;
     return true;
 }
 
@@ -103,7 +112,7 @@ const QFont& ImageCanvas::QtFont() {
     return qfont_;
 }
 
-ImageCanvas::Ink ImageCanvas::Resolve(TColor color) {
+inline ImageCanvas::Ink ImageCanvas::Resolve(TColor color) {
     if (IsPaletteIndexColor(color)) {
         const int index = PaletteIndexOf(color);
         return {ToQRgb(LogicalPalette()[std::size_t(index)] & 0xFFFFFF), std::uint16_t(index + 1)};
@@ -118,7 +127,7 @@ void ImageCanvas::EnsureIndexPlane() {
 }
 
 // Both need Writable() first.
-void ImageCanvas::PlotUnchecked(int x, int y, Ink ink) {
+inline void ImageCanvas::PlotUnchecked(int x, int y, Ink ink) {
     bits_[std::ptrdiff_t(y) * stride_ + x] = ink.rgb;
     if (ink.index != 0 || !indexes_.empty()) {
         EnsureIndexPlane();
@@ -132,6 +141,7 @@ void ImageCanvas::Plot(int x, int y, Ink ink) {
 }
 
 void ImageCanvas::Touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    Refresh();
     left = std::max<std::int64_t>(left, 0);
     top = std::max<std::int64_t>(top, 0);
     right = std::min<std::int64_t>(right, width_);
@@ -193,15 +203,14 @@ void ImageCanvas::Line(TPoint from, TPoint to) {
     // A wide pen is a geometric pen: it covers the whole line, both ends included. The walk runs over
     // the picture grown by the pen's reach so that a line just outside still paints its visible edge.
     const int reach = penWidth_ / 2 + 1;
-    ForEachLinePixel(
-        int(std::clamp<std::int64_t>(std::int64_t(from.X) + reach, INT32_MIN, INT32_MAX)),
-        int(std::clamp<std::int64_t>(std::int64_t(from.Y) + reach, INT32_MIN, INT32_MAX)),
-        int(std::clamp<std::int64_t>(std::int64_t(to.X) + reach, INT32_MIN, INT32_MAX)),
-        int(std::clamp<std::int64_t>(std::int64_t(to.Y) + reach, INT32_MIN, INT32_MAX)), width_ + 2 * reach,
-        height_ + 2 * reach, true, [&](int x, int y) {
-            for (const TPoint& d : penDisc_)
-                Plot(x - reach + d.X, y - reach + d.Y, ink);
-        });
+    ForEachLinePixel(int(std::clamp<std::int64_t>(std::int64_t(from.X) + reach, INT32_MIN, INT32_MAX)),
+                     int(std::clamp<std::int64_t>(std::int64_t(from.Y) + reach, INT32_MIN, INT32_MAX)),
+                     int(std::clamp<std::int64_t>(std::int64_t(to.X) + reach, INT32_MIN, INT32_MAX)),
+                     int(std::clamp<std::int64_t>(std::int64_t(to.Y) + reach, INT32_MIN, INT32_MAX)),
+                     width_ + 2 * reach, height_ + 2 * reach, true, [&](int x, int y) {
+                         for (const TPoint& d : penDisc_)
+                             Plot(x - reach + d.X, y - reach + d.Y, ink);
+                     });
     Touch(std::int64_t(std::min(from.X, to.X)) - reach, std::int64_t(std::min(from.Y, to.Y)) - reach,
           std::int64_t(std::max(from.X, to.X)) + reach + 1, std::int64_t(std::max(from.Y, to.Y)) + reach + 1);
 }
@@ -219,7 +228,9 @@ void ImageCanvas::Polyline(std::span<const TPoint> points) {
 void ImageCanvas::SetPixel(int x, int y, TColor color) {
     if (Writable() && unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_)) {
         PlotUnchecked(x, y, Resolve(color));
-        Touch(x, y, std::int64_t(x) + 1, std::int64_t(y) + 1);
+        // Points mostly land inside what was touched already.
+        if (x < touched_.Left || x >= touched_.Right || y < touched_.Top || y >= touched_.Bottom)
+            Touch(x, y, std::int64_t(x) + 1, std::int64_t(y) + 1);
     }
 }
 
@@ -259,7 +270,8 @@ void ImageCanvas::TextOut(int x, int y, const std::string& text) {
 
     // The glyphs are rendered into a mask over the visible part of their box (italics and some glyphs
     // reach beyond the advance); every covered mask pixel gets exactly the font colour.
-    const QRect glyphs = metrics.boundingRect(s).translated(0, metrics.ascent()).united(QRect(0, 0, width, height));
+    const QRect glyphs =
+        metrics.boundingRect(s).translated(0, metrics.ascent()).united(QRect(0, 0, width, height));
     const std::int64_t left = std::max<std::int64_t>(0, std::int64_t(x) + glyphs.left());
     const std::int64_t top = std::max<std::int64_t>(0, std::int64_t(y) + glyphs.top());
     const std::int64_t right = std::min<std::int64_t>(width_, std::int64_t(x) + glyphs.right() + 1);
@@ -274,7 +286,8 @@ void ImageCanvas::TextOut(int x, int y, const std::string& text) {
         QPainter painter(&mask);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(double(std::int64_t(x) - left), double(std::int64_t(y) - top + metrics.ascent())), s);
+        painter.drawText(
+            QPointF(double(std::int64_t(x) - left), double(std::int64_t(y) - top + metrics.ascent())), s);
     }
     const Ink ink = Resolve(font_.Color);
     for (int j = 0; j < mask.height(); ++j) {
@@ -290,9 +303,12 @@ int ImageCanvas::TextWidth(const std::string& text) {
     return QFontMetrics(QtFont()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
-int ImageCanvas::TextHeight(const std::string&) { return QFontMetrics(QtFont()).height(); }
+int ImageCanvas::TextHeight(const std::string&) {
+    return QFontMetrics(QtFont()).height();
+}
 
 bool ImageCanvas::Resize(int width, int height) {
+    exclusive_ = false;
     indexes_.clear();
     touched_ = {};
     if (width <= 0 || height <= 0) {
@@ -314,6 +330,7 @@ void ImageCanvas::CopyFrom(const ImageCanvas& source) {
     if (&source == this)
         return;
     *image_ = *source.image_; // shared until the next paint detaches it
+    exclusive_ = source.exclusive_ = false;
     const std::size_t size = std::size_t(Width()) * std::size_t(Height());
     if (source.indexes_.size() == size)
         indexes_ = source.indexes_;

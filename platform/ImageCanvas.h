@@ -62,8 +62,14 @@ public:
     // New size, all white, no palette indexes. False (and an empty canvas) when the memory for the
     // picture cannot be had or a side is not positive.
     bool Resize(int width, int height);
-    QImage& Image() { return *image_; }
-    const QImage& Image() const { return *image_; }
+    QImage& Image() {
+        exclusive_ = false;
+        return *image_;
+    }
+    const QImage& Image() const {
+        exclusive_ = false;
+        return *image_;
+    }
     // Takes over the size, the pixels and the palette indexes of `source` (not its pen, brush or font).
     void CopyFrom(const ImageCanvas& source);
 
@@ -84,14 +90,17 @@ private:
         std::uint16_t index; // 0 plain, else palette entry + 1
     };
     static Ink Resolve(TColor color);
-    // The image's geometry and pixel address are cached and re-read when its data changed under the
-    // canvas (a referred image replaced by its owner); Writable also detaches an image that was shared.
+    // The image's geometry and pixel address are cached. The cache is trusted only while the canvas owns
+    // its image and nobody could have reached the image since the cache was read (Image() and CopyFrom
+    // withdraw the trust); otherwise every call reads the image again, and a write first detaches an image
+    // that another QImage shares.
     void Refresh() const {
-        if (const_cast<QImage*>(image_)->data_ptr() != seen_)
+        if (!exclusive_)
             Reread();
     }
     void Reread() const;
-    bool Writable();
+    bool Writable() { return exclusive_ || MakeWritable(); }
+    bool MakeWritable();
     void Plot(int x, int y, Ink ink);
     void PlotUnchecked(int x, int y, Ink ink);
     void FillArea(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, Ink ink);
@@ -102,7 +111,7 @@ private:
 
     std::unique_ptr<QImage> owned_;
     QImage* image_ = nullptr;
-    mutable const void* seen_ = nullptr; // the data the cache below describes (null: an empty image)
+    mutable bool exclusive_ = false;
     mutable std::uint32_t* bits_ = nullptr;
     mutable int width_ = 0;
     mutable int height_ = 0;

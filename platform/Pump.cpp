@@ -23,7 +23,8 @@ Ns SystemNow() {
     if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
         return Ns(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 #endif
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -68,9 +69,13 @@ void Check() {
 
 } // namespace pump_detail
 
-void ProcessMessagesNow() { Pass(State()); }
+void ProcessMessagesNow() {
+    Pass(State());
+}
 
-std::uint64_t PumpPasses() { return State().passes; }
+std::uint64_t PumpPasses() {
+    return State().passes;
+}
 
 void SetPumpClock(std::function<std::int64_t()> nowNanoseconds) {
     PumpState& s = State();

@@ -6,18 +6,23 @@ namespace tv {
 
 namespace {
 
-std::string PointText(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+std::string PointText(int x, int y) {
+    return std::to_string(x) + "," + std::to_string(y);
+}
 
 std::string RectText(const TRect& r) {
     return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
            std::to_string(r.Bottom);
 }
 
-std::string_view FirstWord(std::string_view line) { return line.substr(0, line.find(' ')); }
+std::string_view FirstWord(std::string_view line) {
+    return line.substr(0, line.find(' '));
+}
 
 } // namespace
 
-RecordingCanvas::RecordingCanvas(int width, int height) : width_(std::max(0, width)), height_(std::max(0, height)) {}
+RecordingCanvas::RecordingCanvas(int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)) {}
 
 RecordingCanvas::RecordingCanvas(Canvas& target)
     : target_(&target), width_(target.Width()), height_(target.Height()), penColor_(target.PenColor()),
@@ -39,12 +44,16 @@ std::vector<std::string> RecordingCanvas::LinesOf(std::string_view verb) const {
 }
 
 std::size_t RecordingCanvas::Count(std::string_view verb) const {
-    return std::size_t(
-        std::count_if(lines_.begin(), lines_.end(), [verb](const std::string& l) { return FirstWord(l) == verb; }));
+    return std::size_t(std::count_if(lines_.begin(), lines_.end(),
+                                     [verb](const std::string& l) { return FirstWord(l) == verb; }));
 }
 
-int RecordingCanvas::Width() const { return target_ ? target_->Width() : width_; }
-int RecordingCanvas::Height() const { return target_ ? target_->Height() : height_; }
+int RecordingCanvas::Width() const {
+    return target_ ? target_->Width() : width_;
+}
+int RecordingCanvas::Height() const {
+    return target_ ? target_->Height() : height_;
+}
 
 void RecordingCanvas::SetPenColor(TColor color) {
     penColor_ = color;
@@ -153,6 +162,8 @@ int RecordingCanvas::TextWidth(const std::string& text) {
     return int(chars) * CharWidth;
 }
 
-int RecordingCanvas::TextHeight(const std::string&) { return LineHeight; }
+int RecordingCanvas::TextHeight(const std::string&) {
+    return LineHeight;
+}
 
 } // namespace tv

@@ -14,8 +14,8 @@ namespace tv {
 
 // Each painting or state call becomes one line of Lines():
 //   "pen C", "penwidth W", "brush C", "font Family,Size,C[,bold][,italic]", "transparent 0|1",
-//   "moveto X,Y", "lineto X,Y", "polyline X1,Y1 X2,Y2 ...", "pixel X,Y C", "fill L,T,R,B C", "frame L,T,R,B C",
-//   "text X,Y the text"
+//   "moveto X,Y", "lineto X,Y", "polyline X1,Y1 X2,Y2 ...", "pixel X,Y C", "fill L,T,R,B C", "frame L,T,R,B
+//   C", "text X,Y the text"
 // where C is a colour in decimal, or "pal" and the entry for a palette-index colour ("pal5"); fill and frame
 // name the brush colour. Text metrics are fixed so that layouts are the same on every machine:
 // CharWidth pixels per character (UTF-8 code point) and LineHeight pixels per line.

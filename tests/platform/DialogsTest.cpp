@@ -1,5 +1,5 @@
-#include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "platform/Cursor.h"
 #include "platform/TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,9 @@ TEST(TestUi, AnswersAsScriptedThenSafely) {
     ui.AnswerFileName("/tmp/a.ini");
     ui.AnswerFileName("/tmp/pic", 2);
     ui.AnswerFileName(""); // the user cancels
-    EXPECT_EQ(FileDialogs().OpenFileName({.Title = "Open Slide", .Filter = "Tavrel slide files (*.ini)|*.ini"}),
-              "/tmp/a.ini");
+    EXPECT_EQ(
+        FileDialogs().OpenFileName({.Title = "Open Slide", .Filter = "Tavrel slide files (*.ini)|*.ini"}),
+        "/tmp/a.ini");
     int index = 0;
     EXPECT_EQ(FileDialogs().SaveFileName({.Title = "Save Picture"}, &index), "/tmp/pic");
     EXPECT_EQ(index, 2);
@@ -134,9 +135,7 @@ TEST(BusyCursor, NestsAndSurvivesExceptions) {
 // The Qt services must not block or crash when driven without a user: the busy cursor and the pointer
 // work on the offscreen platform.
 TEST(QtServices, CursorWorksOffscreen) {
-    {
-        BusyCursor busy;
-    }
+    { BusyCursor busy; }
     Cursors().SetCursorPos({3, 4});
     (void)Cursors().CursorPos();
 }

@@ -309,6 +309,49 @@ TEST(ImageCanvas, PaintsIntoTheCallersImage) {
     c.SetPixel(2, 1, clRed);
     EXPECT_EQ(image.pixel(2, 1), qRgb(255, 0, 0));
     EXPECT_EQ(&c.Image(), &image);
+
+    // The owner may replace its image; the canvas follows.
+    image = QImage(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    EXPECT_EQ(c.Width(), 30);
+    c.SetPixel(29, 19, clBlue);
+    EXPECT_EQ(image.pixel(29, 19), qRgb(0, 0, 255));
+    c.SetBrushColor(clRed);
+    c.FillRect({0, 0, 100, 100});
+    EXPECT_EQ(image.pixel(29, 19), qRgb(255, 0, 0));
+
+    // Even with an image of another pixel format.
+    image = QImage(10, 10, QImage::Format_Indexed8);
+    image.setColorCount(1);
+    image.setColor(0, qRgb(255, 255, 255));
+    image.fill(0);
+    c.SetPixel(9, 9, clGreen);
+    c.MoveTo(0, 5);
+    c.LineTo(10, 5);
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(c.GetPixel(9, 9), clGreen);
+    EXPECT_EQ(c.GetPixel(0, 0), clWhite);
+}
+
+// Copies of the image taken from the canvas keep what they showed when taken.
+TEST(ImageCanvas, CopiesOfTheImageAreSnapshots) {
+    ImageCanvas c(8, 8);
+    c.SetPixel(1, 1, clRed);
+    const QImage snapshot = c.Image();
+    c.SetPixel(2, 2, clRed);
+    c.SetBrushColor(clBlue);
+    c.FillRect({4, 4, 6, 6});
+    EXPECT_EQ(snapshot.pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(snapshot.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(snapshot.pixel(4, 4), qRgb(255, 255, 255));
+    EXPECT_EQ(c.GetPixel(2, 2), clRed);
+
+    ImageCanvas d;
+    d.CopyFrom(c);
+    c.SetPixel(3, 3, clGreen);
+    d.SetPixel(5, 0, clGreen);
+    EXPECT_EQ(d.GetPixel(3, 3), clWhite);
+    EXPECT_EQ(c.GetPixel(5, 0), clWhite);
 }
 
 struct TextPixels {

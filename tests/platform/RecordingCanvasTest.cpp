@@ -1,5 +1,5 @@
-#include "platform/ImageCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/ImageCanvas.h"
 
 #include <gtest/gtest.h>
 
