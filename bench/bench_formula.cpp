@@ -51,12 +51,32 @@ void duffing(long double t, const long double* x, const long double* p, long dou
 }
 
 const Formula Formulas[] = {
-    {"Henon", "y1=1-p1*x1^2+x2;y2=p2*x1", "y1=1-p1*x1^2+x2, y2=p2*x1", 2, false, {1.4L, 0.3L}, {0, 0}, henon,
+    {"Henon",
+     "y1=1-p1*x1^2+x2;y2=p2*x1",
+     "y1=1-p1*x1^2+x2, y2=p2*x1",
+     2,
+     false,
+     {1.4L, 0.3L},
+     {0, 0},
+     henon,
      true},
-    {"Lorenz", "y1=p1*(x2-x1);y2=x1*(p2-x3)-x2;y3=x1*x2-p3*x3",
-     "y1=p1*(x2-x1), y2=x1*(p2-x3)-x2, y3=x1*x2-p3*x3", 3, false, {10, 28, 8.0L / 3}, {1, 2, 20}, lorenz, false},
-    {"Duffing", "y1=x2;y2=-p1*x2-p2*x1-p3*x1^3+p4*cos(p5*t)",
-     "y1=x2, y2=-p1*x2-p2*x1-p3*x1^3+p4*cos(p5*t)", 2, true, {0.25L, -1, 1, 0.3L, 1.2L}, {1, 0.5L}, duffing,
+    {"Lorenz",
+     "y1=p1*(x2-x1);y2=x1*(p2-x3)-x2;y3=x1*x2-p3*x3",
+     "y1=p1*(x2-x1), y2=x1*(p2-x3)-x2, y3=x1*x2-p3*x3",
+     3,
+     false,
+     {10, 28, 8.0L / 3},
+     {1, 2, 20},
+     lorenz,
+     false},
+    {"Duffing",
+     "y1=x2;y2=-p1*x2-p2*x1-p3*x1^3+p4*cos(p5*t)",
+     "y1=x2, y2=-p1*x2-p2*x1-p3*x1^3+p4*cos(p5*t)",
+     2,
+     true,
+     {0.25L, -1, 1, 0.3L, 1.2L},
+     {1, 0.5L},
+     duffing,
      false},
 };
 
@@ -77,7 +97,8 @@ void loop(benchmark::State& state, const Formula& f, std::vector<long double>& x
 
 void benchNative(benchmark::State& state, const Formula& f) {
     std::vector<long double> x(f.start.begin(), f.start.end()), y(3), p(f.params.begin(), f.params.end());
-    loop(state, f, x, y, [&](long double t, long double* xs, long double* ys) { f.native(t, xs, p.data(), ys); });
+    loop(state, f, x, y,
+         [&](long double t, long double* xs, long double* ys) { f.native(t, xs, p.data(), ys); });
 }
 
 void benchFmlRun(benchmark::State& state, const Formula& f) {
@@ -109,7 +130,8 @@ void benchProgram(benchmark::State& state, const Formula& f) {
     std::vector<long double> x(f.start.begin(), f.start.begin() + f.dimension), y(f.dimension), p(20);
     std::copy(f.params.begin(), f.params.end(), p.begin());
     loop(state, f, x, y, [&](long double t, long double* xs, long double* ys) {
-        program->run(t, std::span<const long double>(xs, f.dimension), p, std::span<long double>(ys, f.dimension));
+        program->run(t, std::span<const long double>(xs, f.dimension), p,
+                     std::span<long double>(ys, f.dimension));
     });
 }
 

@@ -71,7 +71,8 @@ TMarkSetup PrepareMarks(const TAxis& axis, int upper, int lower) {
     return s;
 }
 
-std::vector<long double> MarkValues(const TMarkSetup& setup, long double min, long double max, bool includeEnd) {
+std::vector<long double> MarkValues(const TMarkSetup& setup, long double min, long double max,
+                                    bool includeEnd) {
     std::vector<long double> values;
     const long double step = setup.Step;
     if (setup.None || !(step > 0) || !std::isfinite(step))
@@ -88,8 +89,11 @@ std::vector<long double> MarkValues(const TMarkSetup& setup, long double min, lo
             break;
         if (!(v > previous))
             break; // the step is below the resolution of the numbers here
-        values.push_back(v);
         previous = v;
+        // The truncated start of a positive range may lie below Min, outside the plot.
+        if (v < min)
+            continue;
+        values.push_back(v);
     }
     return values;
 }
@@ -304,8 +308,8 @@ void T2DAxes::DrawBoxedAxes(TAxesTarget& target, bool erase, bool recompute) {
     const int yNameHeight = target.TextHeight(YAxis->Name);
     target.Text(4, (rect.Bottom - rect.Top - yNameHeight) / 2, YAxis->Name);
     const int xNameWidth = target.TextWidth(XAxis->Name);
-    target.Text((rect.Right - rect.Left - xNameWidth) / 2 + rect.Left, rect.Bottom + 6 + target.TextHeight("1"),
-                XAxis->Name);
+    target.Text((rect.Right - rect.Left - xNameWidth) / 2 + rect.Left,
+                rect.Bottom + 6 + target.TextHeight("1"), XAxis->Name);
 
     const long double xScale = Scale(R - L, *XAxis);
     const long double yScale = Scale(B - T, *YAxis);

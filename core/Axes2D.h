@@ -44,8 +44,8 @@ TMarkSetup PrepareMarks(const TAxis& axis, int upper = 10, int lower = 5);
 std::int32_t MarkExponentOf(long double mark);
 
 // The mark values within min..max: multiples of the step from the one nearest to min + step/3 (truncated
-// toward zero) while below max - step/3 (or not above it, with includeEnd). At most MaxAxisMarks values,
-// and they stop where the numbers no longer grow by the step.
+// toward zero) while below max - step/3 (or not above it, with includeEnd), leaving out a start below min.
+// At most MaxAxisMarks values, and they stop where the numbers no longer grow by the step.
 std::vector<long double> MarkValues(const TMarkSetup& setup, long double min, long double max,
                                     bool includeEnd = false);
 

@@ -24,12 +24,15 @@ void forwardMessage(void*, int kind, const char* caption, const char* message) {
     }
     const FormulaMessageHandler& handler = messageHandler();
     if (handler)
-        handler(kind == fmkRuntime ? FormulaMessageKind::Runtime : FormulaMessageKind::Compile, caption, message);
+        handler(kind == fmkRuntime ? FormulaMessageKind::Runtime : FormulaMessageKind::Compile, caption,
+                message);
     else
         std::fprintf(stderr, "%s: %s\n", caption, message);
 }
 
-void installForwarder() { FmlSetReporter(forwardMessage, nullptr); }
+void installForwarder() {
+    FmlSetReporter(forwardMessage, nullptr);
+}
 
 void ensureForwarder() {
     static const bool installed = (installForwarder(), true);
@@ -78,6 +81,10 @@ std::optional<FormulaProgram> FormulaProgram::compile(std::string_view text, con
                  "expression functions");
     requireRange(static_cast<int>(options.indexFunctions.size()), 0, WordMax - fopCallIndex + 1,
                  "index functions");
+    for (const auto* functions : {&options.exprFunctions, &options.indexFunctions})
+        for (const FormulaFunction& function : *functions)
+            if (function.function == nullptr)
+                throw std::invalid_argument("Formula function without an entry point: " + function.name);
     ensureForwarder();
 
     // The library lower-cases the text it compiles; the caller's text keeps its case.
@@ -91,8 +98,8 @@ std::optional<FormulaProgram> FormulaProgram::compile(std::string_view text, con
     const int result = FmlCompile(
         source.data(), options.varPrefix, options.resultPrefix, code.data(), options.codeCapacity,
         static_cast<int16_t>(options.maxParam), &usedParams, static_cast<int16_t>(options.maxIndex),
-        options.timeAllowed ? 1 : 0, static_cast<int16_t>(exprNames.size()), exprNames.data(), exprFuncs.data(),
-        static_cast<int16_t>(indexNames.size()), indexNames.data(), indexFuncs.data());
+        options.timeAllowed ? 1 : 0, static_cast<int16_t>(exprNames.size()), exprNames.data(),
+        exprFuncs.data(), static_cast<int16_t>(indexNames.size()), indexNames.data(), indexFuncs.data());
     if (result != 0)
         return std::nullopt;
     code.resize(static_cast<std::size_t>(code[0]) + 1);
@@ -106,7 +113,8 @@ std::optional<FormulaProgram> FormulaProgram::compile(std::string_view text, con
     return program;
 }
 
-std::optional<FormulaProgram> FormulaProgram::fromCode(std::vector<int16_t> code, const FormulaOptions& options) {
+std::optional<FormulaProgram> FormulaProgram::fromCode(std::vector<int16_t> code,
+                                                       const FormulaOptions& options) {
     if (code.empty() || code[0] <= 0 || static_cast<std::size_t>(code[0]) + 1 > code.size())
         return std::nullopt;
     code.resize(static_cast<std::size_t>(code[0]) + 1);

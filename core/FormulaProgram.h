@@ -62,9 +62,9 @@ public:
     // as compiled code; empty otherwise.
     static std::optional<FormulaProgram> fromCode(std::vector<int16_t> code, const FormulaOptions& options);
 
-    // One evaluation: x holds x1.., p holds p1.., the results go to y1... A run-time error goes to the handler
-    // and gives false, with y keeping what the program stored before it. Arrays shorter than the program
-    // reads or writes throw std::invalid_argument.
+    // One evaluation: x holds x1.., p holds p1.., the results go to y1... A run-time error goes to the
+    // handler and gives false, with y keeping what the program stored before it. Arrays shorter than the
+    // program reads or writes throw std::invalid_argument.
     bool run(long double t, std::span<const long double> x, std::span<const long double> p,
              std::span<long double> y);
 

@@ -26,9 +26,10 @@ inline constexpr int Count = 4;
 
 // Window caption, graph-options dialog and the slide key DrawType.
 inline constexpr std::array<std::string_view, DrawTypes::Count> DrawTypeNames = {"Traject", "Map", "Fractal",
-                                                                                "PDE"};
+                                                                                 "PDE"};
 // The regimes of the parabolic systems (slide key DrawRegime).
-inline constexpr std::array<std::string_view, 3> DrawRegimeNames = {"Color Plane", "Spatial Plot", "Time Plot"};
+inline constexpr std::array<std::string_view, 3> DrawRegimeNames = {"Color Plane", "Spatial Plot",
+                                                                    "Time Plot"};
 
 // Size in 16-bit words of a compiled formula, the count word included.
 inline constexpr int MaxFormulaCode = 1000;

@@ -9,10 +9,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -36,18 +36,16 @@ public:
     // A member function of an object, e.g. TRightSide::Of<&TDiffEqSystem::RightSide>(*this); a virtual
     // member dispatches on the object's actual class.
     template <auto Member, typename C> static TRightSide Of(C& object) {
-        return TRightSide(
-            [](void* o, const long double* X, long double T, long double* DX) {
-                (static_cast<C*>(o)->*Member)(X, T, DX);
-            },
-            &object);
+        return TRightSide([](void* o, const long double* X, long double T,
+                             long double* DX) { (static_cast<C*>(o)->*Member)(X, T, DX); },
+                          &object);
     }
     // Any callable object taking (const long double* X, long double T, long double* DX); the caller
     // keeps it alive while the reference is in use.
     template <typename F> static TRightSide Of(F& callable) {
-        return TRightSide(
-            [](void* o, const long double* X, long double T, long double* DX) { (*static_cast<F*>(o))(X, T, DX); },
-            &callable);
+        return TRightSide([](void* o, const long double* X, long double T,
+                             long double* DX) { (*static_cast<F*>(o))(X, T, DX); },
+                          &callable);
     }
 
     void operator()(const long double* X, long double T, long double* DX) const { Code_(Object_, X, T, DX); }

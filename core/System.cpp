@@ -15,14 +15,15 @@ namespace tv {
 
 namespace {
 
-// "TMapSystem" for an object of class tv::TMapSystem.
+// "TMapSystem" for an object of class tv::TMapSystem: the class's own name without its namespaces.
 std::string ClassName(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
-    if (name.rfind("tv::", 0) == 0)
-        name.erase(0, 4);
+    const std::size_t scope = name.rfind("::", name.find('<'));
+    if (scope != std::string::npos)
+        name.erase(0, scope + 2);
     return name;
 }
 
@@ -49,7 +50,8 @@ void TSystem::CreateUser() {
 }
 
 void TSystem::Abstract(const char* operation) const {
-    throw Exception(std::string("Abstract operation ") + operation + " called on " + ClassName(typeid(*this)));
+    throw Exception(std::string("Abstract operation ") + operation + " called on " +
+                    ClassName(typeid(*this)));
 }
 
 TAxis& TSystem::Axis(int drawType, int j) {

@@ -171,7 +171,7 @@ public:
     // One row per draw type; subclasses may put descendants of TAxis in place of an axis.
     std::array<std::array<std::unique_ptr<TAxis>, AxesPerRow>, DrawTypes::Count> Axes;
     std::uint8_t DrawType = DrawTypes::Traject;
-    std::int32_t WindowDim = 0;       // 2 plane, 3 oblique view
+    std::int32_t WindowDim = 0;      // 2 plane, 3 oblique view
     std::array<TAxis*, 4> CurAxis{}; // 1..3: horizontal; vertical (depth in 3D); vertical in 3D
     std::array<long double, MaxDimension + 1> X{};
     std::array<long double, MaxDimension + 1> XPrev{};

@@ -10,9 +10,13 @@
 
 namespace tv {
 
-std::string DialogNumberText(long double value) { return FormatG(value, 15); }
+std::string DialogNumberText(long double value) {
+    return FormatG(value, 15);
+}
 
-long double AxisValue(const TAxis& axis) { return axis.Value ? *axis.Value : 0.0L; }
+long double AxisValue(const TAxis& axis) {
+    return axis.Value ? *axis.Value : 0.0L;
+}
 
 namespace {
 
@@ -98,7 +102,8 @@ TGraphParamForm::TAxisRows TGraphParamForm::FillRows(std::uint8_t drawType, cons
     return rows;
 }
 
-std::optional<TGraphParamForm::TRowFault> TGraphParamForm::CheckRows(TAxisRows& rows, std::int32_t windowDim) {
+std::optional<TGraphParamForm::TRowFault> TGraphParamForm::CheckRows(TAxisRows& rows,
+                                                                     std::int32_t windowDim) {
     const std::int32_t shown = windowDim == 3 ? 3 : 2;
     auto item = [&rows](std::int32_t r) { return rows[static_cast<std::size_t>(r - 1)].Item; };
 
@@ -154,7 +159,8 @@ bool TGraphParamForm::Finish(std::uint8_t givenDrawType, std::int32_t givenWindo
         if (row.Item < 0 || row.Item >= static_cast<std::int32_t>(items.size()))
             return false;
         p.axis = items[static_cast<std::size_t>(row.Item)];
-        if (!TryStrToFloat(row.MinText, p.min) || !TryStrToFloat(row.MaxText, p.max) || !ReadMark(row.MarkText, p.mark))
+        if (!TryStrToFloat(row.MinText, p.min) || !TryStrToFloat(row.MaxText, p.max) ||
+            !ReadMark(row.MarkText, p.mark))
             return false;
     }
 
@@ -219,7 +225,8 @@ std::vector<TInitPointForm::TRow> TInitPointForm::Rows() {
 std::int32_t TInitPointForm::ReadValues(std::span<const std::string> texts) {
     for (std::int32_t k = 1; k < NRows; ++k) {
         long double v = 0;
-        if (static_cast<std::size_t>(k) > texts.size() || !TryStrToFloat(texts[static_cast<std::size_t>(k - 1)], v))
+        if (static_cast<std::size_t>(k) > texts.size() ||
+            !TryStrToFloat(texts[static_cast<std::size_t>(k - 1)], v))
             return k;
         Values[static_cast<std::size_t>(k)] = v;
     }
@@ -235,7 +242,8 @@ bool TInitPointForm::Changed() const {
 
 // ---- System parameters ----
 
-std::vector<TSystemParamForm::TRow> TSystemParamForm::Rows(std::span<const long double> params, std::int32_t nParam) {
+std::vector<TSystemParamForm::TRow> TSystemParamForm::Rows(std::span<const long double> params,
+                                                           std::int32_t nParam) {
     NParam = std::clamp<std::int32_t>(
         nParam, 0, std::min<std::int32_t>(MaxSystemParams, static_cast<std::int32_t>(params.size())));
     std::vector<TRow> rows;
@@ -250,7 +258,8 @@ std::vector<TSystemParamForm::TRow> TSystemParamForm::Rows(std::span<const long 
 std::int32_t TSystemParamForm::ReadValues(std::span<const std::string> texts) {
     for (std::int32_t i = 1; i <= NParam; ++i) {
         long double v = 0;
-        if (static_cast<std::size_t>(i) > texts.size() || !TryStrToFloat(texts[static_cast<std::size_t>(i - 1)], v))
+        if (static_cast<std::size_t>(i) > texts.size() ||
+            !TryStrToFloat(texts[static_cast<std::size_t>(i - 1)], v))
             return i;
         Values[static_cast<std::size_t>(i)] = v;
     }
@@ -296,8 +305,9 @@ TCountParamForm::Begin(bool showMethod, const std::vector<std::string>& names,
     return rows;
 }
 
-std::optional<TCountParamForm::TCountFault>
-TCountParamForm::ReadValues(bool errorEnabled, const std::string& errorText, std::span<const std::string> texts) {
+std::optional<TCountParamForm::TCountFault> TCountParamForm::ReadValues(bool errorEnabled,
+                                                                        const std::string& errorText,
+                                                                        std::span<const std::string> texts) {
     long double error = 0;
     if (errorEnabled && !TryStrToFloat(errorText, error))
         return TCountFault{true, -1};
@@ -352,8 +362,8 @@ namespace {
 // Until a user interface or a test installs forms, every dialog answers Cancel.
 class CancelGraphParamForm final : public TGraphParamForm {
 public:
-    bool Execute(std::uint8_t, std::span<const std::uint8_t>, std::int32_t, std::int32_t, std::span<TAxis*, 3>, bool,
-                 bool, std::int32_t) override {
+    bool Execute(std::uint8_t, std::span<const std::uint8_t>, std::int32_t, std::int32_t,
+                 std::span<TAxis*, 3>, bool, bool, std::int32_t) override {
         return false;
     }
 };

@@ -54,9 +54,9 @@ public:
     // and some setting changed. The axes' Min, Max, Mark and Role are then written in place, CurAxis holds
     // the plotted axes (CurAxis[2] null in the plane view), DrawType and WindowDim the chosen values.
     // False leaves the axes and CurAxis untouched.
-    virtual bool Execute(std::uint8_t DrawType, std::span<const std::uint8_t> AvailDrawTypes, std::int32_t NAvail,
-                         std::int32_t Dimension, std::span<TAxis*, 3> CurAxis, bool SelectAxes, bool EditRanges,
-                         std::int32_t WindowDim) = 0;
+    virtual bool Execute(std::uint8_t DrawType, std::span<const std::uint8_t> AvailDrawTypes,
+                         std::int32_t NAvail, std::int32_t Dimension, std::span<TAxis*, 3> CurAxis,
+                         bool SelectAxes, bool EditRanges, std::int32_t WindowDim) = 0;
 
     // The Mark column: 0 is "Auto", a negative step "None", else the step as a number.
     static std::string MarkText(long double mark);
@@ -81,8 +81,8 @@ public:
 
 protected:
     // Stores the arguments and the offered draw types; returns how many are offered (at most 4).
-    std::int32_t Begin(std::uint8_t drawType, std::span<const std::uint8_t> availDrawTypes, std::int32_t nAvail,
-                       std::int32_t dimension, std::int32_t windowDim);
+    std::int32_t Begin(std::uint8_t drawType, std::span<const std::uint8_t> availDrawTypes,
+                       std::int32_t nAvail, std::int32_t dimension, std::int32_t windowDim);
     // The variable list for a draw type: its named axes, in table order.
     std::vector<TAxis*> AxisItems(std::uint8_t drawType) const;
     // The rows for a draw type: each row selects the axis of its role and shows its range and mark; a row
@@ -179,8 +179,8 @@ public:
     static constexpr std::int32_t IntegerValue = 0;
     static constexpr std::int32_t FloatValue = 3;
 
-    std::string SavedErrorText;                         // the bound put aside while Euler is selected
-    std::array<long double, MaxCountRows + 1> Values{}; // [1..20], row r+1 for grid row r, read on OK
+    std::string SavedErrorText;                              // the bound put aside while Euler is selected
+    std::array<long double, MaxCountRows + 1> Values{};      // [1..20], row r+1 for grid row r, read on OK
     std::array<std::int32_t, MaxCountRows + 1> ValueTypes{}; // IntegerValue or FloatValue per row
     // The method selected when the dialog closed: its 0-based index in the offered list and its name
     // (-1 and empty when the method list was not shown).
@@ -193,8 +193,8 @@ public:
     // caller's errors: a message, then false without a dialog. True when confirmed and a row value, the
     // error bound (read only while its edit is enabled) or the method changed; Error is updated then.
     virtual bool Execute(bool ShowMethod, const std::vector<std::string>& Names,
-                         const std::vector<TMethodChoice>& Methods, const std::string& Method, long double& Error,
-                         const std::vector<TCountValue>& Values) = 0;
+                         const std::vector<TMethodChoice>& Methods, const std::string& Method,
+                         long double& Error, const std::vector<TCountValue>& Values) = 0;
 
     // The control that OK refuses: the error edit, or a grid row (0-based).
     struct TCountFault {
@@ -212,7 +212,8 @@ protected:
     // returning nothing), stores the type tags and returns the rows. The method's position in `methods`
     // goes to GivenMethod_.
     std::optional<std::vector<TCountRow>> Begin(bool showMethod, const std::vector<std::string>& names,
-                                                const std::vector<TMethodChoice>& methods, const std::string& method,
+                                                const std::vector<TMethodChoice>& methods,
+                                                const std::string& method,
                                                 const std::vector<TCountValue>& values);
     // OK's checks: the error text when the edit is enabled, then the rows by their type tags, which are
     // read into Values.

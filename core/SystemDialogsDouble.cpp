@@ -20,9 +20,9 @@ template <typename Answer> std::optional<Answer> Next(std::deque<Answer>& answer
     return a;
 }
 
-template <typename Row> std::vector<std::string> TypedTexts(const std::vector<Row>& rows,
-                                                            const std::map<std::int32_t, std::string>& typed,
-                                                            std::int32_t firstRow) {
+template <typename Row>
+std::vector<std::string> TypedTexts(const std::vector<Row>& rows,
+                                    const std::map<std::int32_t, std::string>& typed, std::int32_t firstRow) {
     std::vector<std::string> texts;
     for (const Row& row : rows)
         texts.push_back(row.Text);
@@ -37,8 +37,9 @@ template <typename Row> std::vector<std::string> TypedTexts(const std::vector<Ro
 } // namespace
 
 bool ScriptedGraphParamForm::Execute(std::uint8_t drawType, std::span<const std::uint8_t> availDrawTypes,
-                                     std::int32_t nAvail, std::int32_t dimension, std::span<TAxis*, 3> curAxis,
-                                     bool selectAxes, bool editRanges, std::int32_t windowDim) {
+                                     std::int32_t nAvail, std::int32_t dimension,
+                                     std::span<TAxis*, 3> curAxis, bool selectAxes, bool editRanges,
+                                     std::int32_t windowDim) {
     ++Calls;
     SelectAxes = selectAxes;
     EditRanges = editRanges;
@@ -62,8 +63,8 @@ bool ScriptedGraphParamForm::Execute(std::uint8_t drawType, std::span<const std:
     for (std::size_t r = 0; r < 3; ++r) {
         TAxisRowInput& row = rows[r];
         if (const auto& name = a->Variable[r]) {
-            const auto it =
-                std::find_if(items.begin(), items.end(), [&name](const TAxis* axis) { return axis->Name == *name; });
+            const auto it = std::find_if(items.begin(), items.end(),
+                                         [&name](const TAxis* axis) { return axis->Name == *name; });
             ShowItem(row, it == items.end() ? -1 : static_cast<std::int32_t>(it - items.begin()));
         }
         if (a->Min[r])
@@ -187,6 +188,8 @@ bool ScriptedCountParamForm::Execute(bool showMethod, const std::vector<std::str
 ScriptedDialogs::ScriptedDialogs()
     : previous_(InstallDialogs({&GraphParam, &InitPoint, &SystemParam, &CountParam})) {}
 
-ScriptedDialogs::~ScriptedDialogs() { InstallDialogs(previous_); }
+ScriptedDialogs::~ScriptedDialogs() {
+    InstallDialogs(previous_);
+}
 
 } // namespace tv

@@ -85,8 +85,8 @@ public:
     int Refused = 0;
     int Unscripted = 0;
 
-    bool Execute(const std::string& Name, const std::vector<std::string>& Text, std::span<const long double> Params,
-                 std::int32_t NParam) override;
+    bool Execute(const std::string& Name, const std::vector<std::string>& Text,
+                 std::span<const long double> Params, std::int32_t NParam) override;
 
 private:
     std::deque<Answer> answers_;
@@ -97,11 +97,13 @@ public:
     struct Answer {
         bool Ok = true;
         std::map<std::int32_t, std::string> Typed = {}; // grid row 0.. -> typed text
-        std::optional<std::string> Method = {};    // picked by name
-        std::optional<std::string> ErrorText = {}; // typed into the error bound (while it is enabled)
+        std::optional<std::string> Method = {};         // picked by name
+        std::optional<std::string> ErrorText = {};      // typed into the error bound (while it is enabled)
     };
     void Script(Answer answer) { answers_.push_back(std::move(answer)); }
-    void AnswerOk(std::map<std::int32_t, std::string> typed = {}) { Script({.Ok = true, .Typed = std::move(typed)}); }
+    void AnswerOk(std::map<std::int32_t, std::string> typed = {}) {
+        Script({.Ok = true, .Typed = std::move(typed)});
+    }
     void AnswerCancel() { Script({.Ok = false}); }
 
     std::vector<TCountRow> Shown;
@@ -113,8 +115,9 @@ public:
     int Refused = 0;
     int Unscripted = 0;
 
-    bool Execute(bool ShowMethod, const std::vector<std::string>& Names, const std::vector<TMethodChoice>& Methods,
-                 const std::string& Method, long double& Error, const std::vector<TCountValue>& Values) override;
+    bool Execute(bool ShowMethod, const std::vector<std::string>& Names,
+                 const std::vector<TMethodChoice>& Methods, const std::string& Method, long double& Error,
+                 const std::vector<TCountValue>& Values) override;
 
 private:
     std::deque<Answer> answers_;

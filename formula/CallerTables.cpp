@@ -16,6 +16,8 @@ extern "C" TVPARSE_API void FmlSetCallerTables(int16_t ExprFuncCount, const FmlU
     using namespace tv::fml;
     const int exprCount = std::min<int>(ExprFuncCount, MaxExprFunctions);
     const int indexCount = std::min<int>(IndexFuncCount, MaxIndexFunctions);
-    exprTableInForce = exprCount > 0 && ExprFuncs != nullptr ? CallerTable{exprCount, ExprFuncs} : CallerTable{};
-    indexTableInForce = indexCount > 0 && IndexFuncs != nullptr ? CallerTable{indexCount, IndexFuncs} : CallerTable{};
+    exprTableInForce =
+        exprCount > 0 && ExprFuncs != nullptr ? CallerTable{exprCount, ExprFuncs} : CallerTable{};
+    indexTableInForce =
+        indexCount > 0 && IndexFuncs != nullptr ? CallerTable{indexCount, IndexFuncs} : CallerTable{};
 }

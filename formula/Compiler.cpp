@@ -64,11 +64,21 @@ constexpr std::array<BuiltinConstant, 2> BuiltinConstants{{
     {"e", static_cast<long double>(2.71828182845904523536)},
 }};
 
-bool isBlank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isNumberChar(unsigned char c) { return isDigit(c) || c == '.'; }
-char toLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isBlank(unsigned char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+bool isLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool isNumberChar(unsigned char c) {
+    return isDigit(c) || c == '.';
+}
+char toLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // An index written in decimal digits, of any length. Indexes that do not fit a code word are "too big".
 struct IndexText {
@@ -118,7 +128,8 @@ long double readNumber(std::string_view run) {
     if (!anyDigit)
         return 0;
     long double value = 0;
-    const auto [end, error] = std::from_chars(run.data(), run.data() + length, value, std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(run.data(), run.data() + length, value, std::chars_format::fixed);
     (void)end;
     if (error == std::errc::result_out_of_range)
         return integerPartNonZero ? std::numeric_limits<long double>::infinity() : 0.0L;
@@ -492,7 +503,8 @@ Operand Compiler::parseOperand() {
     case tkError:
         return Operand::Failed;
     default:
-        // Includes the end of the text: an operator without its operand would underflow the stack at run time.
+        // Includes the end of the text: an operator without its operand would underflow the stack at run
+        // time.
         return invalidString();
     }
 }

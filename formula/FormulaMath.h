@@ -13,7 +13,9 @@ namespace tv::fml {
 // bit; larger ones square and multiply.
 constexpr uint32_t StepwisePowerLimit = 1024;
 
-inline bool isZeroInfOrNan(long double v) { return !(v != 0 && std::fabs(v) <= std::numeric_limits<long double>::max()); }
+inline bool isZeroInfOrNan(long double v) {
+    return !(v != 0 && std::fabs(v) <= std::numeric_limits<long double>::max());
+}
 
 // A product that reached 0, infinity or NaN stays there (up to its sign) whatever is multiplied in later.
 inline long double settledPower(long double product, long double base, uint32_t n) {
@@ -80,7 +82,8 @@ inline long double arcSinh(long double x) {
     if (x == 0)
         return 0;
     const long double a = std::fabs(x);
-    const long double r = a > 1e10L ? Ln2 + std::log(a) : std::log(1 + a + a * a / (1 + std::sqrt(1 + a * a)));
+    const long double r =
+        a > 1e10L ? Ln2 + std::log(a) : std::log(1 + a + a * a / (1 + std::sqrt(1 + a * a)));
     return x < 0 ? -r : r;
 }
 

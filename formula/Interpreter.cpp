@@ -41,8 +41,9 @@ inline long double loadExtended(const int16_t* words) {
 
 } // namespace
 
-extern "C" TVPARSE_API int FmlRun(const int16_t* Code, long double* Stack, int32_t StackSize, const long double* T,
-                                  long double* X, const long double* P, long double* Y) {
+extern "C" TVPARSE_API int FmlRun(const int16_t* Code, long double* Stack, int32_t StackSize,
+                                  const long double* T, long double* X, const long double* P,
+                                  long double* Y) {
     using namespace tv::fml;
     if (Code == nullptr || Code[0] <= 0)
         return -1;
@@ -56,76 +57,86 @@ extern "C" TVPARSE_API int FmlRun(const int16_t* Code, long double* Stack, int32
     const char* failure = nullptr;
 
 // Reads the index word of an indexed instruction: present and at least 1.
-#define TV_INDEX(name)                                                                                            \
-    if (pc >= end || *pc < 1) {                                                                                   \
-        failure = InvalidCode;                                                                                    \
-        break;                                                                                                    \
-    }                                                                                                             \
+#define TV_INDEX(name)                                                                                       \
+    if (pc >= end || *pc < 1) {                                                                              \
+        failure = InvalidCode;                                                                               \
+        break;                                                                                               \
+    }                                                                                                        \
     const int name = *pc++
-#define TV_PUSH(value)                                                                                            \
-    if (top == limit) {                                                                                           \
-        failure = StackOverflow;                                                                                  \
-        break;                                                                                                    \
-    }                                                                                                             \
-    if (top != base)                                                                                              \
-        top[-1] = acc;                                                                                            \
-    acc = (value);                                                                                                \
+#define TV_PUSH(value)                                                                                       \
+    if (top == limit) {                                                                                      \
+        failure = StackOverflow;                                                                             \
+        break;                                                                                               \
+    }                                                                                                        \
+    if (top != base)                                                                                         \
+        top[-1] = acc;                                                                                       \
+    acc = (value);                                                                                           \
     ++top
 // Pushes an operand; when an arithmetic operator follows at once, applies it to acc instead, which spares a
 // store and a load of acc. The same operations run in the same order, so results do not change; the fusion is
 // skipped where the push would overflow, so that the overflow is still reported.
-#define TV_OPERAND(value)                                                                                         \
-    {                                                                                                             \
-        const long double operand = (value);                                                                      \
-        if (pc < end && top != base && top != limit) {                                                            \
-            switch (*pc) {                                                                                        \
-            case fopAdd:                                                                                          \
-                acc = acc + operand;                                                                              \
-                ++pc;                                                                                             \
-                continue;                                                                                         \
-            case fopSub:                                                                                          \
-                acc = acc - operand;                                                                              \
-                ++pc;                                                                                             \
-                continue;                                                                                         \
-            case fopMul:                                                                                          \
-                acc = acc * operand;                                                                              \
-                ++pc;                                                                                             \
-                continue;                                                                                         \
-            case fopPow:                                                                                          \
-                acc = power(acc, operand);                                                                        \
-                ++pc;                                                                                             \
-                continue;                                                                                         \
-            default:                                                                                              \
-                break;                                                                                            \
-            }                                                                                                     \
-        }                                                                                                         \
-        TV_PUSH(operand);                                                                                         \
-        continue;                                                                                                 \
+#define TV_OPERAND(value)                                                                                    \
+    {                                                                                                        \
+        const long double operand = (value);                                                                 \
+        if (pc < end && top != base && top != limit) {                                                       \
+            const int next = *pc;                                                                            \
+            if (next == fopAdd) {                                                                            \
+                acc = acc + operand;                                                                         \
+                ++pc;                                                                                        \
+                continue;                                                                                    \
+            }                                                                                                \
+            if (next == fopSub) {                                                                            \
+                acc = acc - operand;                                                                         \
+                ++pc;                                                                                        \
+                continue;                                                                                    \
+            }                                                                                                \
+            if (next == fopMul) {                                                                            \
+                acc = acc * operand;                                                                         \
+                ++pc;                                                                                        \
+                continue;                                                                                    \
+            }                                                                                                \
+            if (next == fopDiv) {                                                                            \
+                if (operand == 0 || operand != operand) {                                                    \
+                    failure = DivisionByZero;                                                                \
+                    break;                                                                                   \
+                }                                                                                            \
+                acc = acc / operand;                                                                         \
+                ++pc;                                                                                        \
+                continue;                                                                                    \
+            }                                                                                                \
+            if (next == fopPow) {                                                                            \
+                acc = power(acc, operand);                                                                   \
+                ++pc;                                                                                        \
+                continue;                                                                                    \
+            }                                                                                                \
+        }                                                                                                    \
+        TV_PUSH(operand);                                                                                    \
+        continue;                                                                                            \
     }
-#define TV_NEEDS(count)                                                                                           \
-    if (top - base < (count)) {                                                                                   \
-        failure = StackUnderflow;                                                                                 \
-        break;                                                                                                    \
+#define TV_NEEDS(count)                                                                                      \
+    if (top - base < (count)) {                                                                              \
+        failure = StackUnderflow;                                                                            \
+        break;                                                                                               \
     }
 // Drops the top value: the one below it, if any, becomes acc.
-#define TV_DROP                                                                                                   \
-    if (--top != base)                                                                                            \
+#define TV_DROP                                                                                              \
+    if (--top != base)                                                                                       \
         acc = top[-1];
-#define TV_BINARY(expression)                                                                                     \
-    {                                                                                                             \
-        TV_NEEDS(2);                                                                                              \
-        const long double a = top[-2];                                                                            \
-        const long double b = acc;                                                                                \
-        acc = (expression);                                                                                       \
-        --top;                                                                                                    \
-        continue;                                                                                                 \
+#define TV_BINARY(expression)                                                                                \
+    {                                                                                                        \
+        TV_NEEDS(2);                                                                                         \
+        const long double a = top[-2];                                                                       \
+        const long double b = acc;                                                                           \
+        acc = (expression);                                                                                  \
+        --top;                                                                                               \
+        continue;                                                                                            \
     }
-#define TV_UNARY(expression)                                                                                      \
-    {                                                                                                             \
-        TV_NEEDS(1);                                                                                              \
-        const long double a = acc;                                                                                \
-        acc = (expression);                                                                                       \
-        continue;                                                                                                 \
+#define TV_UNARY(expression)                                                                                 \
+    {                                                                                                        \
+        TV_NEEDS(1);                                                                                         \
+        const long double a = acc;                                                                           \
+        acc = (expression);                                                                                  \
+        continue;                                                                                            \
     }
 
     while (pc < end) {

@@ -25,7 +25,9 @@ void reportCompileError(const std::string& text) {
     currentReporter(currentContext, fmkCompile, CompileCaption, message.c_str());
 }
 
-void reportRuntimeError(const char* message) { currentReporter(currentContext, fmkRuntime, RuntimeCaption, message); }
+void reportRuntimeError(const char* message) {
+    currentReporter(currentContext, fmkRuntime, RuntimeCaption, message);
+}
 
 } // namespace tv::fml
 

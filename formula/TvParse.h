@@ -61,9 +61,9 @@ enum TFmlOpcode {
  * Returns 0 on success, -1 on failure; every failure but an empty text has been reported. UsedParams
  * receives the highest parameter index of the text, on success only. A non-empty table of caller
  * functions becomes the table in force for later runs. */
-TVPARSE_API int FmlCompile(char* Source, char VarPrefix, char ResultPrefix, int16_t* Code, int32_t CodeCapacity,
-                           int16_t MaxParam, int16_t* UsedParams, int16_t MaxIndex, int16_t TimeAllowed,
-                           int16_t ExprFuncCount, const char* const* ExprFuncNames,
+TVPARSE_API int FmlCompile(char* Source, char VarPrefix, char ResultPrefix, int16_t* Code,
+                           int32_t CodeCapacity, int16_t MaxParam, int16_t* UsedParams, int16_t MaxIndex,
+                           int16_t TimeAllowed, int16_t ExprFuncCount, const char* const* ExprFuncNames,
                            const FmlUserFunction* ExprFuncs, int16_t IndexFuncCount,
                            const char* const* IndexFuncNames, const FmlUserFunction* IndexFuncs);
 

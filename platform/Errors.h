@@ -62,7 +62,13 @@ public:
 // A step of an integration method whose error estimate is out of bounds ("Precision error").
 class EPrecisionError : public Exception {
 public:
-    EPrecisionError() : Exception("Precision error") {}
+    explicit EPrecisionError(const std::string& message = "Precision error") : Exception(message) {}
+};
+
+// An integer argument outside its allowed range ("Range check error").
+class ERangeError : public Exception {
+public:
+    explicit ERangeError(const std::string& message = "Range check error") : Exception(message) {}
 };
 
 } // namespace tv

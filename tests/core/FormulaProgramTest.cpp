@@ -21,8 +21,10 @@ struct Received {
 class FormulaProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setFormulaMessageHandler([this](FormulaMessageKind kind, const std::string& caption,
-                                        const std::string& message) { received.push_back({kind, caption, message}); });
+        setFormulaMessageHandler(
+            [this](FormulaMessageKind kind, const std::string& caption, const std::string& message) {
+                received.push_back({kind, caption, message});
+            });
     }
     void TearDown() override { setFormulaMessageHandler({}); }
 
@@ -112,9 +114,15 @@ TEST_F(FormulaProgramTest, ArraysShorterThanTheProgramNeedsAreRefused) {
     EXPECT_THROW(program->run(0, x, p, shortY), std::invalid_argument);
 }
 
-long double delta2D(long double k) { return 2000 + k; }
-long double dx2D(long double k) { return 2100 + k; }
-long double delta1D(long double k) { return 1000 + k; }
+long double delta2D(long double k) {
+    return 2000 + k;
+}
+long double dx2D(long double k) {
+    return 2100 + k;
+}
+long double delta1D(long double k) {
+    return 1000 + k;
+}
 
 FormulaOptions diffusionOptions(int dimension, std::vector<FormulaFunction> functions) {
     FormulaOptions options;
@@ -128,14 +136,11 @@ FormulaOptions diffusionOptions(int dimension, std::vector<FormulaFunction> func
 
 TEST_F(FormulaProgramTest, EachProgramRunsWithTheFunctionsItWasCompiledWith) {
     auto twoD = FormulaProgram::compile(
-        "v1=delta(u2);v2=dx(u1)", diffusionOptions(2, {{"dx", dx2D},
-                                                          {"dy", dx2D},
-                                                          {"d2x", dx2D},
-                                                          {"d2y", dx2D},
-                                                          {"delta", delta2D}}));
+        "v1=delta(u2);v2=dx(u1)",
+        diffusionOptions(2, {{"dx", dx2D}, {"dy", dx2D}, {"d2x", dx2D}, {"d2y", dx2D}, {"delta", delta2D}}));
     ASSERT_TRUE(twoD.has_value());
-    auto oneD = FormulaProgram::compile("v1=delta(u1)",
-                                        diffusionOptions(1, {{"dx", delta1D}, {"d2x", delta1D}, {"delta", delta1D}}));
+    auto oneD = FormulaProgram::compile(
+        "v1=delta(u1)", diffusionOptions(1, {{"dx", delta1D}, {"d2x", delta1D}, {"delta", delta1D}}));
     ASSERT_TRUE(oneD.has_value());
     // A compile through the C interface with yet another table puts that one in force.
     static const char* const names[] = {"delta"};

@@ -84,15 +84,19 @@ struct TProblem {
 
 std::vector<TProblem> Problems() {
     return {
-        {"x' = -x + t", 1, 0, 1, [](const long double* x, long double t, long double* dx) { dx[0] = -x[0] + t; },
+        {"x' = -x + t", 1, 0, 1,
+         [](const long double* x, long double t, long double* dx) { dx[0] = -x[0] + t; },
          [](long double t) { return std::vector<long double>{t - 1 + 2 * std::exp(-t)}; }},
         {"rotation x' = y, y' = -x", 2, 0, 1,
          [](const long double* x, long double, long double* dx) {
              dx[0] = x[1];
              dx[1] = -x[0];
          },
-         [](long double t) { return std::vector<long double>{std::cos(t), -std::sin(t)}; }},
-        {"x' = x^2", 1, 0, 0.5L, [](const long double* x, long double, long double* dx) { dx[0] = x[0] * x[0]; },
+         [](long double t) {
+             return std::vector<long double>{std::cos(t), -std::sin(t)};
+         }},
+        {"x' = x^2", 1, 0, 0.5L,
+         [](const long double* x, long double, long double* dx) { dx[0] = x[0] * x[0]; },
          [](long double t) { return std::vector<long double>{1 / (1 - t)}; }},
         {"x' = t x", 1, 0, 1, [](const long double* x, long double t, long double* dx) { dx[0] = t * x[0]; },
          [](long double t) { return std::vector<long double>{std::exp(t * t / 2)}; }},
@@ -174,7 +178,8 @@ TEST_F(IntegrateMethodTest, GrowthFactorAndErrorEstimateOnExponentialGrowth) {
             const long double leading = c.LeadingError * std::pow(h, 5);
             const long double trueError = x[0] - std::exp(h);
             // Relative rounding of the O(1) result is 1e-19, so the leading term must stand well above it.
-            EXPECT_NEAR(static_cast<double>(trueError / leading), 1.0, 1.5 * std::fabs(static_cast<double>(h)));
+            EXPECT_NEAR(static_cast<double>(trueError / leading), 1.0,
+                        1.5 * std::fabs(static_cast<double>(h)));
             if (c.EstimateExact) {
                 EXPECT_NEAR(static_cast<double>(StepErr[0] - leading), 0.0, 1e-17);
             } else {
@@ -252,7 +257,8 @@ TEST_F(IntegrateMethodTest, StagesRunAtTheSchemeTimesInBothDirections) {
             EXPECT_NEAR(static_cast<double>(t), static_cast<double>(2 + hGiven), 1e-18);
             ASSERT_EQ(times.size(), c.Nodes.size());
             for (std::size_t k = 0; k < times.size(); ++k)
-                EXPECT_NEAR(static_cast<double>(times[k] - (2 + c.Nodes[k] * h)), 0.0, 1e-18) << "stage " << k;
+                EXPECT_NEAR(static_cast<double>(times[k] - (2 + c.Nodes[k] * h)), 0.0, 1e-18)
+                    << "stage " << k;
         }
 }
 
@@ -351,8 +357,8 @@ TEST_F(IntegrateMethodTest, CheckedStepRaisesPrecisionErrorWithTheStateAdvanced)
         bool Fails;
     };
     // For h = 0.1 the estimates are about 8.3e-8 (England) and 1.4e-8 (Merson).
-    const TCheckedCase cases[] = {{kRK4, 1e-6L, false}, {kRK4, 1e-8L, true},   {kMerson, 1e-7L, false},
-                                  {kMerson, 1e-9L, true}, {kEuler, 0, false}, {kEuler, -1, false}};
+    const TCheckedCase cases[] = {{kRK4, 1e-6L, false},   {kRK4, 1e-8L, true}, {kMerson, 1e-7L, false},
+                                  {kMerson, 1e-9L, true}, {kEuler, 0, false},  {kEuler, -1, false}};
     for (const TCheckedCase& c : cases) {
         SCOPED_TRACE(c.Method + " eps=" + std::to_string(static_cast<double>(c.Eps)));
         TIntegrateMethod& m = Method(c.Method);

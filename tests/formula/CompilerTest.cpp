@@ -6,16 +6,24 @@
 namespace tv::test {
 namespace {
 
-long double one(long double) { return 1; }
-long double sinReplacement(long double) { return 42; }
-long double identity(long double v) { return v; }
+long double one(long double) {
+    return 1;
+}
+long double sinReplacement(long double) {
+    return 42;
+}
+long double identity(long double v) {
+    return v;
+}
 
 struct CodeCase {
     const char* text;
     Words words; // the program words, without the count
 };
 
-void PrintTo(const CodeCase& c, std::ostream* out) { *out << c.text; }
+void PrintTo(const CodeCase& c, std::ostream* out) {
+    *out << c.text;
+}
 
 class CompilerCodeTest : public FormulaTest, public ::testing::WithParamInterface<CodeCase> {};
 
@@ -30,26 +38,20 @@ TEST_P(CompilerCodeTest, EmitsPostfixWords) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CompilerCodeTest,
     ::testing::Values(
-        CodeCase{"y1=x2;y2=-x1;", {0, 2, 5, 1, 0, 1, 11, 5, 2}},
-        CodeCase{"y1=x1", {0, 1, 5, 1}},
-        CodeCase{"y1=x1;", {0, 1, 5, 1}},
-        CodeCase{" \t y1 = x1 \r\n; ", {0, 1, 5, 1}},
-        CodeCase{"y1=x01", {0, 1, 5, 1}},
-        CodeCase{"y1=x000000000000000000000000000002", {0, 2, 5, 1}},
-        CodeCase{"y1=t", {3, 5, 1}},
-        CodeCase{"y1=p3*x1", {2, 3, 0, 1, 9, 5, 1}},
+        CodeCase{"y1=x2;y2=-x1;", {0, 2, 5, 1, 0, 1, 11, 5, 2}}, CodeCase{"y1=x1", {0, 1, 5, 1}},
+        CodeCase{"y1=x1;", {0, 1, 5, 1}}, CodeCase{" \t y1 = x1 \r\n; ", {0, 1, 5, 1}},
+        CodeCase{"y1=x01", {0, 1, 5, 1}}, CodeCase{"y1=x000000000000000000000000000002", {0, 2, 5, 1}},
+        CodeCase{"y1=t", {3, 5, 1}}, CodeCase{"y1=p3*x1", {2, 3, 0, 1, 9, 5, 1}},
         CodeCase{"y1=2^3^2", join({pushConst(2), pushConst(3), pushConst(2), {12, 12, 5, 1}})},
         CodeCase{"y1=-2^2", join({pushConst(2), pushConst(2), {12, 11, 5, 1}})},
         CodeCase{"y1=2^-1", join({pushConst(2), pushConst(1), {11, 12, 5, 1}})},
-        CodeCase{"y1=-x1*x2", {0, 1, 11, 0, 2, 9, 5, 1}},
-        CodeCase{"y1=x1--x2", {0, 1, 0, 2, 11, 8, 5, 1}},
+        CodeCase{"y1=-x1*x2", {0, 1, 11, 0, 2, 9, 5, 1}}, CodeCase{"y1=x1--x2", {0, 1, 0, 2, 11, 8, 5, 1}},
         CodeCase{"y1=x1-x2+x1", {0, 1, 0, 2, 8, 0, 1, 7, 5, 1}},
         CodeCase{"y1=x1/x2*x1", {0, 1, 0, 2, 10, 0, 1, 9, 5, 1}},
         CodeCase{"y1=x1+x2*x1", {0, 1, 0, 2, 0, 1, 9, 7, 5, 1}},
         CodeCase{"y1=(x1+x2)*x1", {0, 1, 0, 2, 7, 0, 1, 9, 5, 1}},
         CodeCase{"y2=2*y1", join({pushConst(2), {4, 1, 9, 5, 2}})},
-        CodeCase{"y1=1.5.7", join({pushConst(1.5L), {5, 1}})},
-        CodeCase{"y1=.", join({pushConst(0), {5, 1}})},
+        CodeCase{"y1=1.5.7", join({pushConst(1.5L), {5, 1}})}, CodeCase{"y1=.", join({pushConst(0), {5, 1}})},
         CodeCase{"y1=.25", join({pushConst(0.25L), {5, 1}})},
         CodeCase{"y1=0.1", join({pushConst(0.1L), {5, 1}})},
         CodeCase{"y1=pi", join({pushConst(static_cast<long double>(3.14159265358979323846)), {5, 1}})},
@@ -85,11 +87,15 @@ struct ErrorCase {
     int timeAllowed = 1;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.text; }
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.text;
+}
 
 class CompilerErrorTest : public FormulaTest, public ::testing::WithParamInterface<ErrorCase> {};
 
-long double deltaFunction(long double k) { return 100 + k; }
+long double deltaFunction(long double k) {
+    return 100 + k;
+}
 
 TEST_P(CompilerErrorTest, FailsWithOneMessage) {
     const ErrorCase& c = GetParam();
@@ -113,46 +119,30 @@ TEST_P(CompilerErrorTest, FailsWithOneMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CompilerErrorTest,
     ::testing::Values(
-        ErrorCase{"y1=x1;;", "Error: Invalid string"},
-        ErrorCase{";y1=x1", "Error: Invalid string"},
-        ErrorCase{"y1=x1,x2", "Error: Invalid string"},
-        ErrorCase{"y1=x1_", "Error: Invalid string"},
-        ErrorCase{"y1=x_1", "Error: Undefined symbol: x"},
-        ErrorCase{"y1=[x1]", "Error: Invalid string"},
-        ErrorCase{"y1=x1\xE9", "Error: Invalid string"},
-        ErrorCase{"y1=*x1", "Error: Invalid string"},
-        ErrorCase{"y1=+x1", "Error: Invalid string"},
-        ErrorCase{"y1=)", "Error: Invalid string"},
+        ErrorCase{"y1=x1;;", "Error: Invalid string"}, ErrorCase{";y1=x1", "Error: Invalid string"},
+        ErrorCase{"y1=x1,x2", "Error: Invalid string"}, ErrorCase{"y1=x1_", "Error: Invalid string"},
+        ErrorCase{"y1=x_1", "Error: Undefined symbol: x"}, ErrorCase{"y1=[x1]", "Error: Invalid string"},
+        ErrorCase{"y1=x1\xE9", "Error: Invalid string"}, ErrorCase{"y1=*x1", "Error: Invalid string"},
+        ErrorCase{"y1=+x1", "Error: Invalid string"}, ErrorCase{"y1=)", "Error: Invalid string"},
         ErrorCase{"y1=t", "Error: Undefined symbol: t", 2, 0},
         ErrorCase{"y1=p21", "Error: Too big parameter index: 21 (p21)"},
-        ErrorCase{"y1=p0", "Error: Undefined symbol: p0"},
-        ErrorCase{"y3=1", "Error: Too big result index"},
-        ErrorCase{"y0=1", "Error: Undefined symbol: y0"},
-        ErrorCase{"y1=x3", "Error: Too big variable index"},
-        ErrorCase{"y1=x0", "Error: Undefined symbol: x0"},
-        ErrorCase{"y1=q", "Error: Undefined symbol: q"},
-        ErrorCase{"y1=2e3", "Error: Undefined symbol: e3"},
-        ErrorCase{"y1=sin x1", "Error:  \"(\" expected"},
-        ErrorCase{"y1=(x1+x2", "Error:  \")\" expected"},
-        ErrorCase{"y1=sin(x1", "Error:  \")\" expected"},
+        ErrorCase{"y1=p0", "Error: Undefined symbol: p0"}, ErrorCase{"y3=1", "Error: Too big result index"},
+        ErrorCase{"y0=1", "Error: Undefined symbol: y0"}, ErrorCase{"y1=x3", "Error: Too big variable index"},
+        ErrorCase{"y1=x0", "Error: Undefined symbol: x0"}, ErrorCase{"y1=q", "Error: Undefined symbol: q"},
+        ErrorCase{"y1=2e3", "Error: Undefined symbol: e3"}, ErrorCase{"y1=sin x1", "Error:  \"(\" expected"},
+        ErrorCase{"y1=(x1+x2", "Error:  \")\" expected"}, ErrorCase{"y1=sin(x1", "Error:  \")\" expected"},
         ErrorCase{"y1=delta x1", "Error:  \"(\" expected after delta"},
         ErrorCase{"y1=delta(x1+1)", "Error:  \")\" expected after deltax1"},
         ErrorCase{"y1=delta(x01 x2)", "Error:  \")\" expected after deltax1"},
         ErrorCase{"y1=delta(2)", "Error: Single variable expected after delta("},
         ErrorCase{"y1=delta(x3)", "Error: Too big variable index"},
         // Texts whose program would pop more values than it pushed are refused.
-        ErrorCase{"y1=", "Error: Invalid string"},
-        ErrorCase{"y1=x1+", "Error: Invalid string"},
-        ErrorCase{"y1=-", "Error: Invalid string"},
-        ErrorCase{"y1=2^", "Error: Invalid string"},
-        ErrorCase{"y1=sin(", "Error: Invalid string"},
-        ErrorCase{"y1=sin()", "Error: Invalid string"},
-        ErrorCase{"y1=y2=3", "Error: Invalid string"},
-        ErrorCase{"y1=2*(y2=3)", "Error: Invalid string"},
-        ErrorCase{"y1=2;3+y1=4", "Error: Invalid string"},
-        ErrorCase{"(y1=3)+1", "Error: Invalid string"},
-        ErrorCase{"-y1=3", "Error: Invalid string"},
-        ErrorCase{"y1=2^(y2=3)", "Error: Invalid string"},
+        ErrorCase{"y1=", "Error: Invalid string"}, ErrorCase{"y1=x1+", "Error: Invalid string"},
+        ErrorCase{"y1=-", "Error: Invalid string"}, ErrorCase{"y1=2^", "Error: Invalid string"},
+        ErrorCase{"y1=sin(", "Error: Invalid string"}, ErrorCase{"y1=sin()", "Error: Invalid string"},
+        ErrorCase{"y1=y2=3", "Error: Invalid string"}, ErrorCase{"y1=2*(y2=3)", "Error: Invalid string"},
+        ErrorCase{"y1=2;3+y1=4", "Error: Invalid string"}, ErrorCase{"(y1=3)+1", "Error: Invalid string"},
+        ErrorCase{"-y1=3", "Error: Invalid string"}, ErrorCase{"y1=2^(y2=3)", "Error: Invalid string"},
         ErrorCase{"y1=sin(y2=1)", "Error: Invalid string"},
         // Indexes of any length: too big for a code word is too big for the arrays.
         ErrorCase{"y1=x99999999999999999999", "Error: Too big variable index"},
@@ -160,12 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"y1=p000000021", "Error: Too big parameter index: 21 (p000000021)"},
         ErrorCase{"y32768=1", "Error: Too big result index", 32767},
         // Without a message: an empty text and a token that continues nothing.
-        ErrorCase{"", ""},
-        ErrorCase{" \t\n ", ""},
-        ErrorCase{"y1=x1 x2", ""},
-        ErrorCase{"y1=x1)", ""},
-        ErrorCase{"x1=3", ""},
-        ErrorCase{"pi(2)", ""}));
+        ErrorCase{"", ""}, ErrorCase{" \t\n ", ""}, ErrorCase{"y1=x1 x2", ""}, ErrorCase{"y1=x1)", ""},
+        ErrorCase{"x1=3", ""}, ErrorCase{"pi(2)", ""}));
 
 TEST_F(FormulaTest, CodeCapacityBoundsTheProgram) {
     CompileArgs args;

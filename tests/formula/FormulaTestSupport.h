@@ -29,7 +29,9 @@ inline Words join(std::initializer_list<Words> pieces) {
     return all;
 }
 
-inline Words pushConst(long double value) { return join({{fopPushConst}, constWords(value)}); }
+inline Words pushConst(long double value) {
+    return join({{fopPushConst}, constWords(value)});
+}
 
 struct CompileArgs {
     char varPrefix = 'x';
@@ -54,7 +56,7 @@ struct Compiled {
     int result = -1;
     std::string source; // the text after the compile, which lower-cases it
     int16_t usedParams = -7;
-    Words code;         // word 0 and the program words it counts
+    Words code; // word 0 and the program words it counts
 };
 
 // Installs a reporter that records messages instead of printing them, and clears the caller tables.
@@ -71,12 +73,12 @@ protected:
         std::vector<char> source(text.begin(), text.end());
         source.push_back(0);
         std::vector<int16_t> code(std::max(args.capacity, 1) + 8, int16_t{-9});
-        compiled.result = FmlCompile(source.data(), args.varPrefix, args.resultPrefix, code.data(), args.capacity,
-                                     static_cast<int16_t>(args.maxParam), &compiled.usedParams,
-                                     static_cast<int16_t>(args.maxIndex), static_cast<int16_t>(args.timeAllowed),
-                                     static_cast<int16_t>(args.exprNames.size()), args.exprNames.data(),
-                                     args.exprFuncs.data(), static_cast<int16_t>(args.indexNames.size()),
-                                     args.indexNames.data(), args.indexFuncs.data());
+        compiled.result = FmlCompile(
+            source.data(), args.varPrefix, args.resultPrefix, code.data(), args.capacity,
+            static_cast<int16_t>(args.maxParam), &compiled.usedParams, static_cast<int16_t>(args.maxIndex),
+            static_cast<int16_t>(args.timeAllowed), static_cast<int16_t>(args.exprNames.size()),
+            args.exprNames.data(), args.exprFuncs.data(), static_cast<int16_t>(args.indexNames.size()),
+            args.indexNames.data(), args.indexFuncs.data());
         compiled.source = source.data();
         if (code[0] >= 0 && code[0] < static_cast<int>(code.size()))
             compiled.code.assign(code.begin(), code.begin() + code[0] + 1);

@@ -18,7 +18,9 @@ struct ValueCase {
     long double tolerance; // relative; 0 asks for the exact value
 };
 
-void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.text; }
+void PrintTo(const ValueCase& c, std::ostream* out) {
+    *out << c.text;
+}
 
 class InterpreterValueTest : public FormulaTest, public ::testing::WithParamInterface<ValueCase> {};
 
@@ -52,19 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     ClosedForms, InterpreterValueTest,
-    ::testing::Values(
-        ValueCase{"y1=sin(x1)^2+cos(x1)^2", 0.7L, 0, 1, 4 * Eps},
-        ValueCase{"y1=cosh(x1)^2-sinh(x1)^2", 1.3L, 0, 1, 32 * Eps},
-        ValueCase{"y1=tan(x1)-sin(x1)/cos(x1)", 0.4L, 0, 0, 0},
-        ValueCase{"y1=atan(1)*4", 0, 0, 3.14159265358979323846264338327950288L, 2 * Eps},
-        ValueCase{"y1=asin(0.5)*6", 0, 0, 3.14159265358979323846264338327950288L, 2 * Eps},
-        ValueCase{"y1=acos(0.5)*3", 0, 0, 3.14159265358979323846264338327950288L, 2 * Eps},
-        ValueCase{"y1=exp(log(x1))", 7.5L, 0, 7.5L, 4 * Eps},
-        ValueCase{"y1=log(exp(1))", 0, 0, 1, 2 * Eps},
-        ValueCase{"y1=tanh(x1)*(1+exp(-2*x1))+exp(-2*x1)", 0.9L, 0, 1, 8 * Eps},
-        ValueCase{"y1=sqrt(2)^2", 0, 0, 2, 2 * Eps},
-        // (1 + 1/n)^n tends to e; with n = 2^20 the error is about e/(2n).
-        ValueCase{"y1=(1+1/x1)^x1", 1048576, 0, 2.71828182845904523536L, 1e-6L}));
+    ::testing::Values(ValueCase{"y1=sin(x1)^2+cos(x1)^2", 0.7L, 0, 1, 4 * Eps},
+                      ValueCase{"y1=cosh(x1)^2-sinh(x1)^2", 1.3L, 0, 1, 32 * Eps},
+                      ValueCase{"y1=tan(x1)-sin(x1)/cos(x1)", 0.4L, 0, 0, 0},
+                      ValueCase{"y1=atan(1)*4", 0, 0, 3.14159265358979323846264338327950288L, 2 * Eps},
+                      ValueCase{"y1=asin(0.5)*6", 0, 0, 3.14159265358979323846264338327950288L, 2 * Eps},
+                      ValueCase{"y1=acos(0.5)*3", 0, 0, 3.14159265358979323846264338327950288L, 2 * Eps},
+                      ValueCase{"y1=exp(log(x1))", 7.5L, 0, 7.5L, 4 * Eps},
+                      ValueCase{"y1=log(exp(1))", 0, 0, 1, 2 * Eps},
+                      ValueCase{"y1=tanh(x1)*(1+exp(-2*x1))+exp(-2*x1)", 0.9L, 0, 1, 8 * Eps},
+                      ValueCase{"y1=sqrt(2)^2", 0, 0, 2, 2 * Eps},
+                      // (1 + 1/n)^n tends to e; with n = 2^20 the error is about e/(2n).
+                      ValueCase{"y1=(1+1/x1)^x1", 1048576, 0, 2.71828182845904523536L, 1e-6L}));
 
 TEST_F(FormulaTest, IntTruncatesAndKeepsTheLow32BitsOfThe64BitValue) {
     const struct {
@@ -97,13 +98,20 @@ TEST_F(FormulaTest, WholePowersOfAnySizeEndQuickly) {
         long double exponent;
         long double expected;
     } exact[] = {
-        {2, 1500, std::ldexp(1.0L, 1500)},          {-2, 1025, -std::ldexp(1.0L, 1025)},
-        {2, 1000, std::ldexp(1.0L, 1000)},          {-1, 2147483647, -1},
-        {1, 2000000000, 1},                         {0.5L, 20000, 0},
-        {10, 5000, Inf},                            {-10, 5001, -Inf},
-        {-10, 5000, Inf},                           {-1e10L, 1001, -Inf},
-        {1e10L, 1001, Inf},                         {0.5L, 2147483647, 0},
-        {-0.5L, 2147483647, -0.0L},                 {-1e-100L, 999, -0.0L},
+        {2, 1500, std::ldexp(1.0L, 1500)},
+        {-2, 1025, -std::ldexp(1.0L, 1025)},
+        {2, 1000, std::ldexp(1.0L, 1000)},
+        {-1, 2147483647, -1},
+        {1, 2000000000, 1},
+        {0.5L, 20000, 0},
+        {10, 5000, Inf},
+        {-10, 5001, -Inf},
+        {-10, 5000, Inf},
+        {-1e10L, 1001, -Inf},
+        {1e10L, 1001, Inf},
+        {0.5L, 2147483647, 0},
+        {-0.5L, 2147483647, -0.0L},
+        {-1e-100L, 999, -0.0L},
         {3, 40, 12157665459056928801.0L},
     };
     for (const auto& c : exact) {
@@ -181,10 +189,13 @@ TEST_F(FormulaTest, RuntimeErrorsEndTheRunKeepingWhatWasStored) {
         long double y1; // after the run
     } cases[] = {
         {"y1=x1/x2", 1, 0, "Error: division by zero", -99},
+        {"y1=x1/(x2+x2)", 1, 0, "Error: division by zero", -99},
+        {"y1=x1/-x2", 1, 0, "Error: division by zero", -99},
         {"y1=x1/x2", 1, -0.0L, "Error: division by zero", -99},
         {"y1=x1/x2", 1, std::numeric_limits<long double>::quiet_NaN(), "Error: division by zero", -99},
         {"y1=sqrt(x1)", -1, 0, "Error: Square root of a negative", -99},
-        {"y1=sqrt(x1)", std::numeric_limits<long double>::quiet_NaN(), 0, "Error: Square root of a negative", -99},
+        {"y1=sqrt(x1)", std::numeric_limits<long double>::quiet_NaN(), 0, "Error: Square root of a negative",
+         -99},
         {"y1=x1;y2=x2/0", 5, 1, "Error: division by zero", 5},
     };
     for (const auto& c : cases) {
@@ -238,7 +249,8 @@ TEST_F(FormulaTest, InverseHyperbolicOpcodesRunThoughNoNameReachesThem) {
         if (std::isinf(c.expected))
             EXPECT_EQ(y[0], c.expected);
         else
-            EXPECT_NEAR(y[0], c.expected, 4 * Eps * std::fabs(c.expected)) << c.opcode << " " << (double)c.argument;
+            EXPECT_NEAR(y[0], c.expected, 4 * Eps * std::fabs(c.expected))
+                << c.opcode << " " << (double)c.argument;
     }
     // fopStoreVar writes the state.
     std::vector<long double> x{3, 0};
@@ -291,9 +303,15 @@ TEST_F(FormulaTest, MalformedCodeEndsWithMinusOneInsteadOfReadingOutside) {
     EXPECT_EQ(lastMessage(), "Error: Invalid code");
 }
 
-long double deltaTwoD(long double k) { return 200 + k; }
-long double deltaOneD(long double k) { return 100 + k; }
-long double doubled(long double v) { return 2 * v; }
+long double deltaTwoD(long double k) {
+    return 200 + k;
+}
+long double deltaOneD(long double k) {
+    return 100 + k;
+}
+long double doubled(long double v) {
+    return 2 * v;
+}
 
 TEST_F(FormulaTest, CallerFunctionsRunThroughTheTablesInForce) {
     static const char* const names2D[] = {"dx", "dy", "d2x", "d2y", "delta"};
@@ -324,9 +342,9 @@ TEST_F(FormulaTest, CallerFunctionsRunThroughTheTablesInForce) {
     // 4) no longer exists and the run stops instead of reading past the table. The expression table stays.
     char text1D[] = "v1=delta(u1)";
     int16_t code1D[100];
-    ASSERT_EQ(FmlCompile(text1D, 'u', 'v', code1D, 100, 20, &used, 1, 1, 0, nullptr, nullptr, 3, names1D,
-                         funcs1D),
-              0);
+    ASSERT_EQ(
+        FmlCompile(text1D, 'u', 'v', code1D, 100, 20, &used, 1, 1, 0, nullptr, nullptr, 3, names1D, funcs1D),
+        0);
     ASSERT_EQ(FmlRun(code1D, stack.data(), 10, &t, u, p.data(), v), 0);
     EXPECT_EQ(v[0], 101);
     v[0] = -1;
@@ -348,7 +366,8 @@ TEST(FormulaReporter, DefaultReporterWritesToStandardError) {
     char text[] = "y1=q";
     int16_t code[20];
     int16_t used = 0;
-    EXPECT_EQ(FmlCompile(text, 'x', 'y', code, 20, 20, &used, 1, 0, 0, nullptr, nullptr, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(FmlCompile(text, 'x', 'y', code, 20, 20, &used, 1, 0, 0, nullptr, nullptr, 0, nullptr, nullptr),
+              -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Formula compiler: Error: Undefined symbol: q\n");
 }
 

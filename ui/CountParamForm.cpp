@@ -1,0 +1,164 @@
+#include "ui/CountParamForm.h"
+
+#include "core/TvConsts.h"
+#include "ui/GridEditor.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace tv {
+
+QtCountParamForm::QtCountParamForm(QWidget* parent) : TvDialog(CountParamHelpContext, parent) {
+    setObjectName(QStringLiteral("CountParamForm"));
+
+    MethodPanel = new QWidget(this);
+    auto* methodLayout = new QGridLayout(MethodPanel);
+    methodLayout->setContentsMargins(SidePanelWidth, 6, SidePanelWidth, 0);
+    MethodLabel = new QLabel(MethodPanel);
+    MethodCombo = new QComboBox(MethodPanel);
+    MethodCombo->setObjectName(QStringLiteral("MethodCombo"));
+    ErrorLabel = new QLabel(MethodPanel);
+    ErrorEdit = new QLineEdit(MethodPanel);
+    ErrorEdit->setObjectName(QStringLiteral("ErrorEdit"));
+    methodLayout->addWidget(MethodLabel, 0, 0);
+    methodLayout->addWidget(MethodCombo, 1, 0);
+    methodLayout->addWidget(ErrorLabel, 2, 0);
+    methodLayout->addWidget(ErrorEdit, 3, 0);
+    MethodPanel->hide();
+
+    auto* vPanel = new QWidget(this);
+    auto* vLayout = new QHBoxLayout(vPanel);
+    vLayout->setContentsMargins(SidePanelWidth, 6, SidePanelWidth, 2);
+    CountParamLabel = new QLabel(vPanel);
+    vLayout->addWidget(CountParamLabel);
+
+    CountParamGrid = new TGridEditor(this);
+    CountParamGrid->setObjectName(QStringLiteral("CountParamGrid"));
+    CountParamGrid->SetValueHeader({});
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setContentsMargins(SidePanelWidth, 0, SidePanelWidth, 0);
+    gridRow->addWidget(CountParamGrid);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MethodPanel);
+    layout->addWidget(vPanel);
+    layout->addLayout(gridRow);
+    layout->addWidget(ButtonPanel(), 0, Qt::AlignHCenter);
+
+    connect(MethodCombo, &QComboBox::currentIndexChanged, this, [this](int i) { MethodComboChange(i); });
+    SetCaptions();
+}
+
+void QtCountParamForm::SetCaptions() {
+    TvDialog::SetCaptions();
+    setWindowTitle(QString::fromStdString(SComputationOptions));
+    MethodLabel->setText(QString::fromStdString(SIntegrationMethod));
+    ErrorLabel->setText(QString::fromStdString(SMaxIntegrationError));
+    CountParamLabel->setText(QString::fromStdString(SComputationParameters));
+}
+
+void QtCountParamForm::MethodComboChange(int index) {
+    if (index < 0 || index >= static_cast<int>(methods_.size()))
+        return;
+    const bool control = methods_[std::size_t(index)].ErrorControl;
+    if (!control && ErrorEdit->isEnabled()) {
+        // Euler has no error estimate: the bound is put aside until a method with one is chosen.
+        SavedErrorText = ErrorEdit->text().toStdString();
+        ErrorEdit->clear();
+    } else if (control && !ErrorEdit->isEnabled()) {
+        ErrorEdit->setText(QString::fromStdString(SavedErrorText));
+    }
+    ErrorEdit->setEnabled(control);
+    ErrorLabel->setEnabled(control);
+}
+
+void QtCountParamForm::SizeToRows(const std::vector<TCountRow>& rows) {
+    const QFontMetrics fm(CountParamGrid->font());
+    int w = 0;
+    for (const TCountRow& row : rows)
+        w = std::max(w, fm.horizontalAdvance(QString::fromStdString(row.Name)));
+    // Eight pixels beyond the widest name, on top of the padding the style puts around a cell's text.
+    const int textMargin =
+        CountParamGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, CountParamGrid) + 1;
+    w += 8 + 2 * textMargin;
+    const double wide = 1.75 * w;
+    const int buttons = ButtonPanel()->sizeHint().width();
+    int gridWidth = buttons < wide ? static_cast<int>(wide) : buttons;
+    // The method panel's labels must fit too.
+    if (!MethodPanel->isHidden())
+        gridWidth = std::max(gridWidth, MethodPanel->sizeHint().width() - 2 * SidePanelWidth);
+    const int col0 = static_cast<int>(std::lround(gridWidth / 1.75)) - 2;
+    const int frame = 2 * CountParamGrid->frameWidth();
+    CountParamGrid->setColumnWidth(0, col0);
+    CountParamGrid->setColumnWidth(1, std::max(0, gridWidth - col0 - 4 - frame));
+    const int shownRows = std::max<int>(static_cast<int>(rows.size()), 5);
+    CountParamGrid->setFixedSize(gridWidth, CountParamGrid->HeightForRows(shownRows));
+}
+
+bool QtCountParamForm::Execute(bool showMethod, const std::vector<std::string>& names,
+                               const std::vector<TMethodChoice>& methods, const std::string& method,
+                               long double& error, const std::vector<TCountValue>& values) {
+    const std::optional<std::vector<TCountRow>> rows = Begin(showMethod, names, methods, method, values);
+    if (!rows)
+        return false;
+
+    methods_ = methods;
+    MethodCombo->blockSignals(true);
+    MethodCombo->clear();
+    for (const TMethodChoice& m : methods)
+        MethodCombo->addItem(QString::fromStdString(m.Name));
+    MethodCombo->setCurrentIndex(-1);
+    MethodCombo->blockSignals(false);
+    if (showMethod) {
+        MethodPanel->show();
+        ErrorEdit->setEnabled(true);
+        ErrorLabel->setEnabled(true);
+        ErrorEdit->setText(QString::fromStdString(DialogNumberText(error)));
+        SavedErrorText = ErrorEdit->text().toStdString();
+        MethodCombo->setCurrentIndex(GivenMethod_); // applies MethodComboChange
+    } else {
+        MethodPanel->hide();
+        ErrorEdit->setEnabled(false);
+    }
+
+    SetCaptions();
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (const TCountRow& row : *rows)
+        cells.emplace_back(row.Name, row.Text);
+    CountParamGrid->SetRows(cells);
+    SizeToRows(*rows);
+    CountParamGrid->SelectValueCell(0);
+
+    if (exec() != QDialog::Accepted)
+        return false;
+    return Finish(methods, MethodCombo->currentIndex(), showMethod && ErrorEdit->isEnabled(),
+                  ErrorEdit->text().toStdString(), error);
+}
+
+void QtCountParamForm::OkBtnClick() {
+    const bool errorEnabled = !MethodPanel->isHidden() && ErrorEdit->isEnabled();
+    const std::optional<TCountFault> fault =
+        ReadValues(errorEnabled, ErrorEdit->text().toStdString(), CountParamGrid->ValueTexts());
+    if (fault && fault->ErrorEdit) {
+        Refuse(ErrorEdit);
+        return;
+    }
+    if (fault) {
+        CountParamGrid->SelectValueCell(fault->Row);
+        Refuse(CountParamGrid);
+        return;
+    }
+    accept();
+}
+
+} // namespace tv
