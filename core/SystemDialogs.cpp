@@ -1,6 +1,7 @@
 #include "core/SystemDialogs.h"
 
 #include "core/Axis.h"
+#include "core/IntegrateMethod.h"
 #include "core/Saver.h"
 #include "core/TvConsts.h"
 #include "platform/Dialogs.h"
@@ -274,6 +275,15 @@ bool TSystemParamForm::Changed() const {
 }
 
 // ---- Counting options ----
+
+std::vector<TMethodChoice> IntegrateMethodChoices() {
+    std::vector<TMethodChoice> choices;
+    for (std::int32_t i = 0; i < IntegrateMethodList.Count(); ++i) {
+        const TIntegrateMethod* method = IntegrateMethodList.Objects(i);
+        choices.push_back({method->Name, dynamic_cast<const TRungeKutta1*>(method) == nullptr});
+    }
+    return choices;
+}
 
 std::optional<std::vector<TCountParamForm::TCountRow>>
 TCountParamForm::Begin(bool showMethod, const std::vector<std::string>& names,

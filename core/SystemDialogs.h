@@ -172,6 +172,10 @@ struct TMethodChoice {
     bool ErrorControl = true;
 };
 
+// The methods of IntegrateMethodList as the counting dialog offers them (Euler without error control).
+// The dialog's MethodIndex is a row of that list.
+std::vector<TMethodChoice> IntegrateMethodChoices();
+
 class TCountParamForm {
 public:
     virtual ~TCountParamForm() = default;

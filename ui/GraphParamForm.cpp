@@ -1,6 +1,7 @@
 #include "ui/GraphParamForm.h"
 
 #include "core/Axis.h"
+#include "core/Globals.h"
 #include "core/TvConsts.h"
 
 #include <QCheckBox>
@@ -14,9 +15,6 @@
 namespace tv {
 
 namespace {
-
-// The names of the draw types 0..3 as the list shows them.
-constexpr std::array<const char*, 4> kDrawTypeNames = {"Traject", "Map", "Fractal", "PDE"};
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -167,8 +165,8 @@ bool QtGraphParamForm::Execute(std::uint8_t drawType, std::span<const std::uint8
     int selected = 0;
     for (std::int32_t i = 1; i <= offered; ++i) {
         const std::uint8_t d = AvailDrawTypes[std::size_t(i)];
-        DrawTypeCombo->addItem(d < kDrawTypeNames.size() ? QString::fromLatin1(kDrawTypeNames[d])
-                                                         : QString());
+        const std::string_view name = d < DrawTypeNames.size() ? DrawTypeNames[d] : std::string_view();
+        DrawTypeCombo->addItem(QString::fromLatin1(name.data(), qsizetype(name.size())));
         if (d == drawType)
             selected = i - 1;
     }

@@ -1,5 +1,6 @@
 // The dialog logic that every form shares, exercised through the scripted forms that system tests use.
 #include "core/Axis.h"
+#include "core/IntegrateMethod.h"
 #include "core/Saver.h"
 #include "core/SystemDialogsDouble.h"
 #include "core/TvConsts.h"
@@ -223,6 +224,18 @@ TEST_F(SystemDialogsTest, CountingCallerErrors) {
     EXPECT_EQ(ui.Messages,
               (std::vector<std::string>{SCannotShowCountParams, SCannotShowMethod, SCannotShowCountParams}));
     EXPECT_EQ(forms.CountParam.Unscripted, 0) << "no dialog was shown";
+}
+
+TEST(IntegrateMethodChoicesTest, OffersTheListWithEulerWithoutErrorControl) {
+    CreateIntegrateMethods();
+    const std::vector<TMethodChoice> choices = IntegrateMethodChoices();
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices[0].Name, "R-K 4th order");
+    EXPECT_TRUE(choices[0].ErrorControl);
+    EXPECT_TRUE(choices[1].ErrorControl);
+    EXPECT_EQ(choices[2].Name, "R-K 1st order (Euler)");
+    EXPECT_FALSE(choices[2].ErrorControl);
+    EXPECT_EQ(IntegrateMethodList.Objects(2), EulerMethod);
 }
 
 } // namespace
