@@ -122,14 +122,6 @@ std::string TSystem::GetStateText() {
     return text;
 }
 
-void TSystem::SetFormulaText(const std::string& source, std::int32_t capacity) {
-    capacity = std::max<std::int32_t>(capacity, 1);
-    // The text ends at its first zero byte, as a zero-terminated buffer does.
-    const std::string text = source.substr(0, source.find('\0'));
-    FormulaText = text.substr(0, static_cast<std::size_t>(capacity - 1));
-    FormulaCapacity = capacity;
-}
-
 // ---- The branches' operations ----
 
 std::int16_t TSystem::RestoreLastDrawingState() {
@@ -170,60 +162,6 @@ std::int16_t TSystem::SaveSlide(const std::string&, bool) {
 
 std::int16_t TSystem::DrawEPS(TEPSFile&, Canvas&) {
     throw Exception(SNotImplemented);
-}
-
-// ---- Slides ----
-// The [System], [Graph] and [Data] sections are read and written by the slide module; until it is in
-// place the base reports that nothing was read or written.
-
-std::int16_t TSystem::ReadSlideData(const std::string&, Canvas*, Canvas*) {
-    return 0;
-}
-
-std::int16_t TSystem::ReadSystemAndGraph(const std::string&) {
-    return 0;
-}
-
-std::int16_t TSystem::WriteSystemAndGraph() {
-    return 0;
-}
-
-// ---- Dialogs, menu items and formulas ----
-// The dialogs are reached through the dialog interfaces of the user interface; until they are connected
-// the base reports that nothing changed.
-
-std::int16_t TSystem::EditParameters() {
-    return 1;
-}
-
-std::int16_t TSystem::EditGraphParams() {
-    return 1;
-}
-
-std::int16_t TSystem::EditInitialPoint() {
-    return 1;
-}
-
-std::int16_t TSystem::InstallMenuItems(std::array<TMenuItem*, 4>&, std::array<TMenuItem*, 4>&, TMenuItem*,
-                                       TMenuItem*) {
-    return 1;
-}
-
-std::int16_t TSystem::SetRussianCaptions() {
-    return 1;
-}
-
-std::int16_t TSystem::SetEnglishCaptions() {
-    return 1;
-}
-
-std::int16_t TSystem::RemoveMenuItems() {
-    return 1;
-}
-
-std::int16_t TSystem::Compile(std::int16_t, std::int32_t&, std::int16_t) {
-    // The formula compiler is connected with the user-defined systems; nothing compiles before.
-    return -1;
 }
 
 } // namespace tv

@@ -15,7 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Axis.h"
@@ -24,6 +26,7 @@
 
 namespace tv {
 
+class FormulaProgram;
 class TEPSFile;
 class TMenuItem;
 class TAxesTarget;
@@ -58,7 +61,9 @@ public:
     virtual std::int16_t GetPrevScreenPointF(long double& x, long double& y);
     // Plane view only: sets the values of the two plotted axes (and so the current point) to the pixel.
     virtual std::int16_t ScreenToPoint(std::int32_t x, std::int32_t y);
-    // The slide's [Data] section into the drawing store, then Redraw; 1 when read and replayed.
+    // The slide's [Data] section into the drawing store, then Redraw and RestoreLastDrawingState; 1 when
+    // read and replayed. 0 when there is none or a line or a record (CheckSlideRecord) is unreadable; the
+    // store then holds what it held before.
     virtual std::int16_t ReadSlideData(const std::string& fileName, Canvas* canvas1, Canvas* canvas2);
     // Every branch: the state from which the next drawing continues, from the last stored record.
     virtual std::int16_t RestoreLastDrawingState();
@@ -121,8 +126,15 @@ public:
     virtual std::string GetPointText(std::int32_t x, std::int32_t y);
     // CR LF, then " <name>=<value>" CR LF for each named axis of the current row.
     virtual std::string GetStateText();
-    // Compiles FormulaText into Code; the compiler's result, -1 on failure.
+    // Compiles FormulaText into Code; the compiler's result (0), -1 on failure. A failure leaves the
+    // system not compiled.
     virtual std::int16_t Compile(std::int16_t maxParams, std::int32_t& nParam, std::int16_t timeAllowed);
+    // The value of the key Frequency that a user-defined forced system adds to its [System] keys; empty
+    // (no such key) for every other system.
+    virtual std::string FrequencyText() const;
+    // Whether record `index` of the drawing store, just read from a slide's [Data], can be replayed and
+    // continued safely: branches check what bounds their reads and allocations. Here: the colour is there.
+    virtual bool CheckSlideRecord(std::int32_t index) const;
 
     // ---- Plain operations ----
 
@@ -133,8 +145,18 @@ public:
     void DrawSegmentOnCanvases(Canvas* canvas1, Canvas* canvas2);
     // The same segment into EPS, unrounded.
     void DrawSegmentEPSClipped(TEPSFile& eps);
-    // Replaces the formula text by at most capacity - 1 bytes of source.
+    // Replaces the formula text by at most capacity - 1 bytes of source; the system is then not compiled.
     void SetFormulaText(const std::string& source, std::int32_t capacity);
+    // Runs the compiled formula once: x[0..] holds x1.., y[0..] receives y1... Compiles first when not
+    // Compiled (Compile(MaxParams, NParam, timeAllowed)) and raises ECouldnotCompile when that fails.
+    // False after a run-time error, which the formula library has reported.
+    bool RunFormula(long double t, std::span<const long double> x, std::span<long double> y,
+                    std::int16_t timeAllowed);
+    // The keys of [System] that describe a user-defined system (Type, Category, Dimension, Text1..,
+    // NParam, Frequency, DefaultSlide, each under its condition), in file order; none for a built-in one.
+    std::vector<std::pair<std::string, std::string>> UserSystemKeys() const;
+    // Writes those keys to SlideFile.
+    void WriteUserSystemText();
 
     // Axis j (1..11) of the row of a draw type; EListError outside the table.
     TAxis& Axis(int drawType, int j);
@@ -159,7 +181,8 @@ public:
     // Formula source of a user-defined system: at most FormulaCapacity - 1 bytes; capacity 0 = none.
     std::string FormulaText;
     std::int32_t FormulaCapacity = 0;
-    std::vector<std::int16_t> Code; // MaxFormulaCode words for a user-defined system, else empty
+    std::vector<std::int16_t> Code;          // MaxFormulaCode words for a user-defined system, else empty
+    std::shared_ptr<FormulaProgram> Program; // the program of Code while Compiled
     std::string Name;
     std::string Category;
     std::string DefaultSlide;

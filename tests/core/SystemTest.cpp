@@ -117,7 +117,7 @@ TEST(SystemObject, UserSystemGetsEmptyFormulaAndCodeBuffer) {
     s->Compiled = true;
     s->SetFormulaText(std::string(1200, 'a'), 1000);
     EXPECT_EQ(s->FormulaText.size(), 999u);
-    EXPECT_TRUE(s->Compiled) << "setting the text leaves the compiled flag alone";
+    EXPECT_FALSE(s->Compiled) << "a new text must be compiled again before it runs";
     s->SetFormulaText(std::string("x1=p1\0garbage", 13), 1000);
     EXPECT_EQ(s->FormulaText, "x1=p1");
     s->SetFormulaText("abc", 0);

@@ -1,0 +1,758 @@
+#include "core/DiffEqSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <span>
+#include <utility>
+#include <variant>
+
+#include "core/EPSFile.h"
+#include "core/FormulaProgram.h"
+#include "core/GraphSettings.h"
+#include "core/IniFile.h"
+#include "core/MenuItem.h"
+#include "core/ProgressGauge.h"
+#include "core/Slide.h"
+#include "core/TvConsts.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Extended.h"
+#include "platform/FpGuard.h"
+#include "platform/NumText.h"
+#include "platform/Pump.h"
+
+namespace tv {
+
+// ---- Helpers of the branches ----
+
+void TestStopDrawing() {
+    if (StopDrawingFlag) {
+        StopDrawingFlag = false;
+        throw EStopDrawing(SDrawingCanceled);
+    }
+}
+
+void PumpDuringStep(FpGuard& guard) {
+    const std::uint64_t passes = PumpPasses();
+    ProcessMessages();
+    if (PumpPasses() != passes)
+        guard.Clear();
+}
+
+void ShowArithmeticError(const std::exception& error) {
+    Messages().ShowMessage(error.what());
+}
+
+std::int32_t GaugePercent(long double percent) {
+    // Far beyond the gauge's range (or not a number at all) the gauge only needs to stay full or empty.
+    if (!(std::fabs(percent) < 1e9L))
+        return percent < 0 ? -1000000000 : 1000000000;
+    return static_cast<std::int32_t>(std::llrint(percent));
+}
+
+std::string SlideNumber(long double value) {
+    return FormatG(value, 15);
+}
+
+std::string NextSlideField(std::string& rest, bool last) {
+    if (last)
+        return std::exchange(rest, std::string());
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string::npos)
+        return {};
+    std::string field = rest.substr(0, comma);
+    rest.erase(0, comma + 1);
+    return field;
+}
+
+bool TRecordReader::Extended(long double& value) {
+    if (Remaining() < ExtendedSize)
+        return false;
+    value = GetExtended(Bytes_ + Pos_);
+    Pos_ += ExtendedSize;
+    return true;
+}
+
+bool TRecordReader::Int32(std::int32_t& value) {
+    if (Remaining() < sizeof value)
+        return false;
+    std::memcpy(&value, Bytes_ + Pos_, sizeof value);
+    Pos_ += sizeof value;
+    return true;
+}
+
+bool TRecordReader::Byte(std::uint8_t& value) {
+    if (Remaining() < 1)
+        return false;
+    value = Bytes_[Pos_++];
+    return true;
+}
+
+bool TRecordReader::Skip(std::size_t bytes) {
+    if (Remaining() < bytes)
+        return false;
+    Pos_ += bytes;
+    return true;
+}
+
+bool RecordValuesFinite(const TSaver& saver, std::int32_t index, std::size_t from) {
+    const unsigned char* bytes = saver.StreamMemory(index);
+    const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+    for (std::size_t at = from; at + ExtendedSize <= size; at += ExtendedSize)
+        if (!std::isfinite(GetExtended(bytes + at)))
+            return false;
+    return true;
+}
+
+long double RecordExtended(const TSaver& saver, std::int32_t index, std::size_t offset) {
+    return GetExtended(saver.StreamMemory(index) + offset);
+}
+
+std::int32_t RecordInt32(const TSaver& saver, std::int32_t index, std::size_t offset) {
+    std::int32_t value = 0;
+    std::memcpy(&value, saver.StreamMemory(index) + offset, sizeof value);
+    return value;
+}
+
+namespace {
+
+TSaver& Store() {
+    if (!DrawingSaver)
+        throw Exception("The drawing store does not exist");
+    return *DrawingSaver;
+}
+
+TSlideWriter& Slide() {
+    if (!SlideFile)
+        throw Exception("No slide is being written");
+    return *SlideFile;
+}
+
+} // namespace
+
+// ---- Construction ----
+
+TDiffEqSystem::TDiffEqSystem() {
+    AvailDrawTypes = {};
+    AvailDrawTypes[0] = DrawTypes::Traject;
+    NAvailDrawTypes = 1;
+    DrawType = DrawTypes::Traject;
+    Method = RungeKutta4Method;
+}
+
+void TDiffEqSystem::CreateUser() {
+    TSystem::CreateUser();
+    TypeName = "Diff. eq.";
+}
+
+// ---- The right-hand side ----
+
+void TDiffEqSystem::PrepareFormula() {
+    if (!Compiled)
+        Compile(MaxParams, NParam, 1);
+    if (Compiled && !Program) {
+        // Code that was put in place without Compile runs only when it passes the compiler's checks.
+        FormulaOptions options;
+        options.maxIndex = std::clamp<std::int32_t>(Dimension, 0, 0x7FFF);
+        options.timeAllowed = true;
+        if (auto adopted = FormulaProgram::fromCode(Code, options))
+            Program = std::make_shared<FormulaProgram>(std::move(*adopted));
+        else
+            Compiled = false;
+    }
+    if (!Compiled || !Program)
+        throw ECouldnotCompile(SCouldNotCompile);
+}
+
+void TDiffEqSystem::RightSide(const long double* X, long double t, long double* DX) {
+    if (!IsUser)
+        return;
+    if (!Compiled || !Program)
+        PrepareFormula();
+    const auto n = static_cast<std::size_t>(std::clamp<std::int32_t>(Dimension, 0, MaxDimension));
+    // A run-time error raises instead of being shown: otherwise every later evaluation of the drawing
+    // would show the same message again.
+    Program->evaluate(t, std::span<const long double>(X, n),
+                      std::span<const long double>(Params.data() + 1, MaxParams), std::span<long double>(DX, n));
+}
+
+TIntegrateMethod& TDiffEqSystem::BindMethod() {
+    // A system made before the program's methods existed starts with the first of them.
+    if (!Method)
+        Method = RungeKutta4Method;
+    if (!Method)
+        throw Exception("No integration method is set for " + Name);
+    Method->RightSide = TRightSide::Of<&TDiffEqSystem::RightSide>(*this);
+    return *Method;
+}
+
+void TDiffEqSystem::IntegrationStep(TIntegrateMethod& method, FpGuard& guard, long double& h, long double& t,
+                                    long double* x) {
+    const std::int16_t result = method.Step(Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
+    guard.Check();
+    if (result != 0)
+        throw EPrecisionError(SPrecisionError);
+}
+
+void TDiffEqSystem::SetPens(Canvas* canvas1, Canvas* canvas2, TColor color) {
+    for (Canvas* c : {canvas1, canvas2})
+        if (c)
+            c->SetPenColor(color);
+}
+
+void TDiffEqSystem::PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2) {
+    // A segment inside the plot rectangle needs no clipping: the painter would draw exactly the polyline
+    // of its rounded ends (halves to even). With a thin pen a segment whose ends round to one pixel paints
+    // nothing at all (a line leaves out its last pixel). Small steps make most segments of this kind, so
+    // they are told apart here, before the general painter.
+    bool thin = true;
+    for (Canvas* c : {canvas1, canvas2})
+        if (c && c->PenWidth() != 1)
+            thin = false;
+    long double px = 0, py = 0, cx = 0, cy = 0;
+    GetPrevScreenPointF(px, py);
+    GetScreenPointF(cx, cy);
+    const TRect& r = GraphSettings.PlotRect;
+    const auto inside = [&r](long double x, long double y) {
+        return r.Left <= x && x <= r.Right && r.Top <= y && y <= r.Bottom;
+    };
+    if (!thin || !inside(px, py) || !inside(cx, cy)) {
+        DrawSegmentOnCanvases(canvas1, canvas2);
+        return;
+    }
+    const TPoint points[2] = {{static_cast<int>(std::llrint(px)), static_cast<int>(std::llrint(py))},
+                              {static_cast<int>(std::llrint(cx)), static_cast<int>(std::llrint(cy))}};
+    if (points[0] == points[1])
+        return;
+    for (Canvas* c : {canvas1, canvas2})
+        if (c)
+            c->Polyline(points);
+}
+
+// ---- Dispatch on the draw type ----
+
+std::int16_t TDiffEqSystem::Draw(Canvas* canvas1, Canvas* canvas2) {
+    return DrawType == DrawTypes::Traject ? DrawTrajectory(canvas1, canvas2) : 0;
+}
+
+std::int16_t TDiffEqSystem::Redraw(Canvas* canvas1, Canvas* canvas2) {
+    if (DrawType == DrawTypes::Traject) {
+        DrawAxes(true, canvas1, canvas2);
+        RedrawTrajectories(canvas1, canvas2);
+    }
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::DrawEPS(TEPSFile& eps, Canvas& canvas) {
+    if (DrawType == DrawTypes::Traject) {
+        DrawAxesEPS(true, eps, canvas);
+        ReplayTrajectoriesEPS(eps);
+    }
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::Undo(Canvas* canvas1, Canvas* canvas2) {
+    if (DrawType == DrawTypes::Traject) {
+        DeleteLastTrajectory();
+        Redraw(canvas1, canvas2);
+        RestoreLastDrawingState();
+    }
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::SetDefaults() {
+    SetTrajectoryDefaults();
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::SaveSlide(const std::string& fileName, bool fullData) {
+    return DrawType == DrawTypes::Traject ? SaveTrajectorySlide(fileName, fullData) : 0;
+}
+
+std::int16_t TDiffEqSystem::BeginLoadSlide(const std::string& fileName, std::string& file) {
+    file = fileName.empty() ? DefaultSlide : fileName;
+    if (file.empty())
+        return 1;
+    if (ReadSystemAndGraph(file) != 1) {
+        Messages().ShowMessage(SInvalidSlideFile);
+        return 0;
+    }
+    return -1;
+}
+
+std::int16_t TDiffEqSystem::LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) {
+    std::string file;
+    if (const std::int16_t result = BeginLoadSlide(fileName, file); result >= 0)
+        return result;
+    return DrawType == DrawTypes::Traject ? LoadTrajectorySlide(file, canvas1, canvas2) : 0;
+}
+
+// ---- Drawing ----
+
+namespace {
+
+// T and X[1..n] as one point of a trajectory record.
+void WriteTrajectoryPoint(TSaver& saver, long double t, const long double* x, std::int32_t n) {
+    unsigned char bytes[ExtendedSize * (TSystem::MaxDimension + 1)];
+    PutExtended(t, bytes);
+    for (std::int32_t i = 0; i < n; ++i)
+        PutExtended(x[i], bytes + ExtendedSize * (i + 1));
+    saver.Write(bytes, ExtendedSize * (n + 1));
+}
+
+constexpr std::size_t TrajectoryHeader = 4 + 2 * ExtendedSize;
+
+} // namespace
+
+std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
+    const std::int32_t n = Dimension;
+    if (n < 1 || n > MaxDimension)
+        throw ERangeError();
+    TIntegrateMethod& method = BindMethod();
+    TSaver& saver = Store();
+    const TColor color = GraphSettings.DrawColor;
+    SetPens(canvas1, canvas2, color);
+
+    const long double interval = std::fabs(TimeInterval);
+    saver.AddStream(0);
+    const std::int32_t record = saver.CurrentIndex();
+    WriteInt32(saver, color);
+    WriteExtended(saver, interval);
+    WriteExtended(saver, TimeStep);
+    WrapPoint();
+    WriteTrajectoryPoint(saver, T, &X[1], n);
+
+    GraphSettings.RepaintedWhileDrawing = false;
+    const TPoint start = GetScreenPos();
+    for (Canvas* c : {canvas1, canvas2})
+        if (c)
+            c->MoveTo(start.X, start.Y);
+
+    TPrev = T;
+    long double h = TimeStep;
+    long double elapsed = 0;
+    std::int32_t progress = -1;
+    const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
+    FpGuard guard;
+    try {
+        while (elapsed < interval) {
+            std::copy_n(&X[1], n, &XPrev[1]);
+            TPrev = T;
+            // Only the last step of the interval is shortened, to end exactly on it.
+            const long double rest = interval - elapsed;
+            if (rest < std::fabs(h))
+                h = h < 0 ? -rest : rest;
+            IntegrationStep(method, guard, h, T, &X[1]);
+            elapsed += std::fabs(h);
+            if (const std::int32_t p = GaugePercent(std::fabs(elapsed / TimeInterval * 100)); p != progress) {
+                progress = p;
+                DrawProgressGauge->SetProgress(p);
+            }
+            WriteTrajectoryPoint(saver, T, &X[1], n);
+
+            PumpDuringStep(guard);
+            if (GraphSettings.RepaintedWhileDrawing) {
+                // The picture was replayed from the store meanwhile: carry on from the last stored point
+                // with this drawing's pen.
+                GraphSettings.RepaintedWhileDrawing = false;
+                std::copy_n(&X[1], n, &XPrev[1]);
+                TPrev = T;
+                const unsigned char* last = saver.StreamMemory(record) + saver.StreamSize(record) - pointSize;
+                T = GetExtended(last);
+                for (std::int32_t i = 1; i <= n; ++i)
+                    X[i] = GetExtended(last + ExtendedSize * i);
+                SetPens(canvas1, canvas2, color);
+                PaintTrajectorySegment(canvas1, canvas2);
+            }
+            PaintTrajectorySegment(canvas1, canvas2);
+            WrapPoint();
+            // Tested once the point is drawn, so that a stopped drawing leaves the state on its last
+            // drawn (and stored) point.
+            TestStopDrawing();
+        }
+    } catch (const EZeroDivide& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EOverflow& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EUnderflow& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Keeps X and T of a system and puts them back when it goes, also when an exception passes.
+class TStateKeeper {
+public:
+    TStateKeeper(TSystem& system, long double& t) : System_(system), TRef_(t), X_(system.X), T_(t) {}
+    ~TStateKeeper() {
+        System_.X = X_;
+        TRef_ = T_;
+    }
+    TStateKeeper(const TStateKeeper&) = delete;
+    TStateKeeper& operator=(const TStateKeeper&) = delete;
+
+private:
+    TSystem& System_;
+    long double& TRef_;
+    std::array<long double, TSystem::MaxDimension + 1> X_;
+    long double T_;
+};
+
+// Reads the time and the N coordinates of the next point; false when the record ends first (a point
+// cut short is dropped).
+bool ReadTrajectoryPoint(TRecordReader& reader, std::int32_t n, long double& t, long double* x) {
+    if (reader.Remaining() < static_cast<std::size_t>(ExtendedSize * (n + 1)))
+        return false;
+    reader.Extended(t);
+    for (std::int32_t i = 0; i < n; ++i)
+        reader.Extended(x[i]);
+    return true;
+}
+
+} // namespace
+
+std::int16_t TDiffEqSystem::RedrawTrajectories(Canvas* canvas1, Canvas* canvas2) {
+    if (!DrawingSaver)
+        return 1;
+    const TSaver& saver = *DrawingSaver;
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+    TStateKeeper keep(*this, T);
+    for (std::int32_t index = 0; index < saver.Count(); ++index) {
+        TRecordReader reader(saver, index);
+        std::int32_t color = 0;
+        if (!reader.Int32(color))
+            continue;
+        SetPens(canvas1, canvas2, color);
+        if (!reader.Skip(2 * ExtendedSize) || !ReadTrajectoryPoint(reader, n, TPrev, &XPrev[1]))
+            continue;
+        while (ReadTrajectoryPoint(reader, n, T, &X[1])) {
+            PaintTrajectorySegment(canvas1, canvas2);
+            WrapPoint();
+            std::copy_n(&X[1], n, &XPrev[1]);
+            TPrev = T;
+        }
+    }
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::ReplayTrajectoriesEPS(TEPSFile& eps) {
+    if (!DrawingSaver)
+        return 1;
+    const TSaver& saver = *DrawingSaver;
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+    TStateKeeper keep(*this, T);
+    for (std::int32_t index = 0; index < saver.Count(); ++index) {
+        TRecordReader reader(saver, index);
+        std::int32_t color = 0;
+        if (!reader.Int32(color))
+            continue;
+        eps.SetColor(color);
+        if (!reader.Skip(2 * ExtendedSize) || !ReadTrajectoryPoint(reader, n, T, &X[1]))
+            continue;
+        TPrev = T;
+        std::copy_n(&X[1], n, &XPrev[1]);
+        WrapPoint();
+        while (ReadTrajectoryPoint(reader, n, T, &X[1])) {
+            DrawSegmentEPSClipped(eps);
+            WrapPoint();
+            std::copy_n(&X[1], n, &XPrev[1]);
+            TPrev = T;
+        }
+    }
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::DeleteLastTrajectory() {
+    if (DrawingSaver)
+        DrawingSaver->DeleteLast();
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::SetTrajectoryDefaults() {
+    return 1;
+}
+
+void TDiffEqSystem::DrawSegment(Canvas* canvas1, Canvas* canvas2) {
+    DrawSegmentOnCanvases(canvas1, canvas2);
+}
+
+void TDiffEqSystem::DrawSegmentEPS(TEPSFile& eps) {
+    DrawSegmentEPSClipped(eps);
+}
+
+std::int16_t TDiffEqSystem::RestoreLastDrawingState() {
+    if (!DrawingSaver || DrawingSaver->Count() == 0)
+        return 1;
+    const TSaver& saver = *DrawingSaver;
+    const std::int32_t index = saver.Count() - 1;
+    const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 1, MaxDimension);
+    if (size >= 4)
+        GraphSettings.DrawColor = RecordInt32(saver, index, 0);
+    if (size >= 4 + ExtendedSize)
+        TimeInterval = RecordExtended(saver, index, 4);
+    if (size >= TrajectoryHeader) {
+        // A record from damaged slide data may hold a step of 0, with which nothing could be drawn.
+        const long double step = RecordExtended(saver, index, 4 + ExtendedSize);
+        if (step != 0)
+            TimeStep = step;
+        SyncReverseTimeChecks();
+    }
+    // The last complete point: records of this program end with one, damaged ones may not.
+    const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
+    if (size >= TrajectoryHeader + pointSize) {
+        const std::size_t points = (size - TrajectoryHeader) / pointSize;
+        const std::size_t at = TrajectoryHeader + (points - 1) * pointSize;
+        T = RecordExtended(saver, index, at);
+        for (std::int32_t i = 1; i <= n; ++i)
+            X[i] = RecordExtended(saver, index, at + ExtendedSize * i);
+    }
+    return 1;
+}
+
+bool TDiffEqSystem::CheckSlideRecord(std::int32_t index) const {
+    if (!TSystem::CheckSlideRecord(index))
+        return false;
+    if (DrawType != DrawTypes::Traject)
+        return true;
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 1, MaxDimension);
+    const auto size = static_cast<std::size_t>(DrawingSaver->StreamSize(index));
+    return size >= TrajectoryHeader + static_cast<std::size_t>(ExtendedSize * (n + 1)) &&
+           RecordValuesFinite(*DrawingSaver, index, 4);
+}
+
+// ---- Menu items ----
+
+void TDiffEqSystem::SyncReverseTimeChecks() {
+    const bool reversed = TimeStep < 0;
+    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]})
+        if (item)
+            item->SetChecked(reversed);
+}
+
+void TDiffEqSystem::ReverseTimeClick() {
+    TimeStep = -TimeStep;
+    SyncReverseTimeChecks();
+}
+
+std::int16_t TDiffEqSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
+                                             std::array<TMenuItem*, 4>& popupItems, TMenuItem* mainSeparator,
+                                             TMenuItem* popupSeparator) {
+    MainMenuItems[1] = mainItems[0];
+    PopupMenuItems[1] = popupItems[0];
+    MainMenuItems[2] = nullptr;
+    PopupMenuItems[2] = nullptr;
+    MainSeparator = mainSeparator;
+    PopupSeparator = popupSeparator;
+    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
+        if (separator)
+            separator->SetVisible(true);
+    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]}) {
+        if (!item)
+            continue;
+        item->SetCaption(MenuCaption(ReverseTimeCaptionId, false));
+        item->SetOnClick([this] { ReverseTimeClick(); });
+        item->SetVisible(true);
+    }
+    // The mark shows the direction of the time from the start, whatever the sign of the step.
+    SyncReverseTimeChecks();
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::SetRussianCaptions() {
+    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]})
+        if (item)
+            item->SetCaption(MenuCaption(ReverseTimeCaptionId, true));
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::SetEnglishCaptions() {
+    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]})
+        if (item)
+            item->SetCaption(MenuCaption(ReverseTimeCaptionId, false));
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::RemoveMenuItems() {
+    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]}) {
+        if (!item)
+            continue;
+        item->SetVisible(false);
+        item->SetOnClick({});
+    }
+    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
+        if (separator)
+            separator->SetVisible(false);
+    // The items go back to the main window, which may lend them to the next system.
+    MainMenuItems[1] = PopupMenuItems[1] = nullptr;
+    MainSeparator = PopupSeparator = nullptr;
+    return 1;
+}
+
+// ---- Counting options ----
+
+bool TDiffEqSystem::RunCountDialog(const std::vector<std::string>& names, std::vector<TCountValue>& values,
+                                   TIntegrateMethod*& method, long double& error,
+                                   const std::function<bool(const std::vector<TCountValue>&)>& refused) {
+    TCountParamForm& form = *Dialogs().CountParamForm;
+    const std::vector<TMethodChoice> choices = IntegrateMethodChoices();
+    std::vector<TCountValue> shown = values;
+    std::string methodName = method ? method->Name : std::string();
+    long double typedError = error;
+    for (;;) {
+        if (!form.Execute(true, names, choices, methodName, typedError, shown))
+            return false;
+        std::vector<TCountValue> typed = shown;
+        for (std::size_t r = 0; r < typed.size(); ++r) {
+            const long double v = form.Values[r + 1];
+            if (std::holds_alternative<std::int32_t>(typed[r]))
+                typed[r] = static_cast<std::int32_t>(v);
+            else
+                typed[r] = v;
+        }
+        if (form.MethodIndex >= 0)
+            methodName = form.MethodName;
+        if (!refused || !refused(typed)) {
+            values = std::move(typed);
+            error = typedError;
+            if (TIntegrateMethod* chosen = IntegrateMethodList.Find(methodName))
+                method = chosen;
+            return true;
+        }
+        Messages().Beep();
+        shown = std::move(typed);
+    }
+}
+
+std::int16_t TDiffEqSystem::EditCountParams() {
+    if (DrawType != DrawTypes::Traject)
+        return 1;
+    std::vector<TCountValue> values{TimeInterval, TimeStep};
+    TIntegrateMethod* method = Method;
+    long double error = IntegrFault;
+    // A step of 0 never advances the time.
+    const auto zeroStep = [](const std::vector<TCountValue>& v) { return std::get<long double>(v[1]) == 0; };
+    if (RunCountDialog({STimeInterval, SInitialTimeStep}, values, method, error, zeroStep)) {
+        TimeInterval = std::fabs(std::get<long double>(values[0]));
+        TimeStep = std::get<long double>(values[1]);
+        IntegrFault = std::fabs(error);
+        Method = method;
+        SyncReverseTimeChecks();
+    }
+    return 1;
+}
+
+// ---- Slides ----
+
+std::int16_t TDiffEqSystem::WriteCountParams() {
+    TSlideWriter& out = Slide();
+    out.WriteLine("[Count]");
+    out.WriteLine("Method=" + (Method ? Method->Name : std::string()));
+    out.WriteLine("TimeInterval=" + SlideNumber(std::fabs(TimeInterval)));
+    out.WriteLine("TimeStep=" + SlideNumber(TimeStep));
+    out.WriteLine("IntegrFault=" + SlideNumber(IntegrFault));
+    out.WriteLine();
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::ReadCountParams(const std::string& fileName) {
+    std::string text;
+    if (ReadIniString(fileName, "[Count]", "Method", text) == 1)
+        if (TIntegrateMethod* method = IntegrateMethodList.Find(text))
+            Method = method;
+    long double value = 0;
+    if (ReadIniString(fileName, "[Count]", "TimeStep", text) == 1 && TryStrToFloat(text, value) && value != 0) {
+        TimeStep = value;
+        SyncReverseTimeChecks();
+    }
+    if (ReadIniString(fileName, "[Count]", "IntegrFault", text) == 1 && TryStrToFloat(text, value))
+        IntegrFault = value;
+    if (ReadIniString(fileName, "[Count]", "TimeInterval", text) == 1 && TryStrToFloat(text, value))
+        TimeInterval = value;
+    return 1;
+}
+
+std::int16_t TDiffEqSystem::SaveTrajectorySlide(const std::string& fileName, bool fullData) {
+    return SaveSlideFile(fileName, fullData, [this] {
+        WriteSystemAndGraph();
+        WriteCountParams();
+        TSlideWriter& out = Slide();
+        out.WriteLine("[Drawing]");
+        const TSaver& saver = Store();
+        const std::int32_t n = std::clamp<std::int32_t>(Dimension, 1, MaxDimension);
+        std::int32_t line = 0;
+        for (std::int32_t index = 0; index < saver.Count(); ++index) {
+            TRecordReader reader(saver, index);
+            std::int32_t color = 0;
+            long double interval = 0, step = 0, t0 = 0;
+            std::array<long double, MaxDimension> x0{};
+            // A record too short to name its start (only damaged data) can not be drawn again.
+            if (!reader.Int32(color) || !reader.Extended(interval) || !reader.Extended(step) ||
+                !ReadTrajectoryPoint(reader, n, t0, x0.data()))
+                continue;
+            std::string text = Format("D%d=%d,%g,%g,%g", ++line, color, interval, step, t0);
+            for (std::int32_t i = 0; i < n; ++i)
+                text += Format(",%g", x0[static_cast<std::size_t>(i)]);
+            out.WriteLine(text);
+        }
+    });
+}
+
+std::int16_t TDiffEqSystem::LoadTrajectorySlide(const std::string& fileName, Canvas* canvas1,
+                                                Canvas* canvas2) {
+    ReadCountParams(fileName);
+    SetScale();
+    DrawAxes(true, canvas1, canvas2);
+    if (ReadSlideData(fileName, canvas1, canvas2) == 1) {
+        LoadProgressGauge->SetProgress(100);
+        return 1;
+    }
+    const std::vector<std::string> lines = ReadDrawingLines(fileName);
+    const auto m = static_cast<long double>(lines.size() + 1);
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 1, MaxDimension);
+    for (std::size_t k = 1; k <= lines.size(); ++k) {
+        try {
+            std::string rest = lines[k - 1];
+            GraphSettings.DrawColor = StrToInt(NextSlideField(rest));
+            TimeInterval = StrToFloat(NextSlideField(rest));
+            const std::string stepText = NextSlideField(rest);
+            const long double step = StrToFloat(stepText);
+            if (step == 0) // no time would pass: the line can not be drawn
+                throw EConvertError("'" + stepText + "' is not a valid time step");
+            TimeStep = step;
+            SyncReverseTimeChecks();
+            T = StrToFloat(NextSlideField(rest));
+            for (std::int32_t i = 1; i < n; ++i)
+                X[i] = StrToFloat(NextSlideField(rest));
+            X[n] = StrToFloat(NextSlideField(rest, true));
+            LoadProgressGauge->SetProgress(static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / m * 100)));
+            Draw(canvas1, canvas2);
+        } catch (const EStopDrawing&) {
+            throw;
+        } catch (const ECouldnotCompile&) {
+            throw;
+        } catch (const EFormulaRuntime&) {
+            throw; // the formula fails on every line alike: one message is enough
+        } catch (const std::exception&) {
+            // A line that can not be read or drawn is left out; the others still are.
+        }
+    }
+    LoadProgressGauge->SetProgress(100);
+    return 1;
+}
+
+} // namespace tv

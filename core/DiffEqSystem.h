@@ -1,0 +1,192 @@
+// TDiffEqSystem: systems of ordinary differential equations x' = F(x, t) with up to 10 state variables.
+// Its draw type "Traject" integrates the current state over a time interval with one of the step
+// methods, paints the trajectory as a polyline on both canvases and keeps it as one record of the
+// drawing store, from which the picture is redrawn, undone, written to EPS and saved in slides.
+//
+// A built-in system derives from it (or from the Poincaré branches) and overrides RightSide:
+//
+//     void RightSide(const long double* X, long double T, long double* DX) override {
+//         DX[0] = X[1];           // x1' = x2
+//         DX[1] = -X[0];          // x2' = -x1
+//     }
+//
+// Element 0 of X and DX is coordinate 1 (DX[0..Dimension-1] must be written). A user-defined system
+// (CreateUserSystem<TDiffEqSystem>()) leaves RightSide alone: the base runs its compiled formula, with
+// x1.., the parameters p1..p20 and the time t, writing y1...
+//
+// Trajectory record (little-endian, floats as 10-byte extended), N = Dimension:
+//   0 colour (int32) | 4 |TimeInterval| | 14 TimeStep | 24 T0 | 34 X0[1..N] | then T, X[1..N] per step.
+// The last 10·(N+1) bytes of a record are always its last computed point.
+//
+// Menu items: "&Reverse Time" is borrowed as MainMenuItems[1] and PopupMenuItems[1]; its check mark is
+// kept equal to (TimeStep < 0) by every operation that changes the step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/IntegrateMethod.h"
+#include "core/Saver.h"
+#include "core/SystemDialogs.h"
+#include "core/System.h"
+
+namespace tv {
+
+class FpGuard;
+
+class TDiffEqSystem : public TSystem {
+public:
+    // Offers "Traject" only, with "R-K 4th order", a step of 0.01, the bound 0.001 and the interval 5.
+    // CreateIntegrateMethods must have run for the method to be set.
+    TDiffEqSystem();
+    // A user-defined "Diff. eq." system.
+    void CreateUser() override;
+
+    // ---- Operations of the main window ----
+
+    // The state of the newest record: colour, interval, step (and the Reverse Time marks), last point.
+    std::int16_t RestoreLastDrawingState() override;
+    // [Count]: Method, TimeInterval, TimeStep, IntegrFault. A missing key or a bad value keeps the field;
+    // a step of 0 is a bad value (nothing could ever be drawn with it).
+    std::int16_t ReadCountParams(const std::string& fileName) override;
+    std::int16_t WriteCountParams() override;
+    std::int16_t DrawEPS(TEPSFile& eps, Canvas& canvas) override;
+    // Method, error bound, "Time interval" and "Initial time step"; a step of 0 is refused. Always 1.
+    std::int16_t EditCountParams() override;
+    std::int16_t Draw(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SetDefaults() override;
+    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
+    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
+                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
+    std::int16_t SetRussianCaptions() override;
+    std::int16_t SetEnglishCaptions() override;
+    std::int16_t RemoveMenuItems() override;
+    // A trajectory record read from a slide: its header and start point are there and every value is a
+    // finite number (as every drawing stores them), so that it can be replayed and continued.
+    bool CheckSlideRecord(std::int32_t index) const override;
+
+    // ---- The trajectory branch ----
+
+    // Integrates |TimeInterval| from the current state and stores the trajectory as one record. 1 when
+    // the whole interval was integrated; 0 after a floating-point division by zero or overflow (message
+    // shown, state back at the previous point). Esc raises EStopDrawing, a step whose estimate reaches
+    // IntegrFault raises EPrecisionError; the record keeps every point computed before.
+    virtual std::int16_t DrawTrajectory(Canvas* canvas1, Canvas* canvas2);
+    // Replays every record; X and T are as before, also when it raises.
+    virtual std::int16_t RedrawTrajectories(Canvas* canvas1, Canvas* canvas2);
+    virtual std::int16_t DeleteLastTrajectory();
+    virtual std::int16_t SetTrajectoryDefaults();
+    // The rest of LoadSlide for "Traject": [Count], the axes, then [Data] or the D lines.
+    virtual std::int16_t LoadTrajectorySlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2);
+    virtual std::int16_t SaveTrajectorySlide(const std::string& fileName, bool fullData);
+    // The click of "&Reverse Time": the step changes sign and the check marks follow.
+    virtual void ReverseTimeClick();
+    // The segment from the previous to the current point; the phase spaces on the cylinder and the torus
+    // split it at the seam. Trajectories use the plain painters; separatrices use these.
+    virtual void DrawSegment(Canvas* canvas1, Canvas* canvas2);
+    virtual void DrawSegmentEPS(TEPSFile& eps);
+    virtual std::int16_t ReplayTrajectoriesEPS(TEPSFile& eps);
+    // The right-hand side: DX[0..Dimension-1] from X[0..Dimension-1] at time T. The base runs the formula
+    // of a user-defined system (ECouldnotCompile when it does not compile, EFormulaRuntime on a run-time
+    // error, which ends the drawing with one message) and leaves DX untouched for any other system.
+    virtual void RightSide(const long double* X, long double T, long double* DX);
+
+    // ---- Fields ----
+
+    long double TimeInterval = 5.0L; // only its magnitude is used
+    long double IntegrFault = 0.001L;
+    TIntegrateMethod* Method = nullptr; // one of the program's three methods, not owned
+    long double TimeStep = 0.01L;       // negative while "&Reverse Time" is on
+    long double T = 0;
+    long double TPrev = 0;
+
+protected:
+    // Method with this system's right-hand side bound to it; raises when no method is set.
+    TIntegrateMethod& BindMethod();
+    // One step of Method on x[0..Dimension-1]: the step, then the floating-point faults it raised
+    // (EZeroDivide, EOverflow, EInvalidOp), then "Precision error" when the estimate reached IntegrFault.
+    void IntegrationStep(TIntegrateMethod& method, FpGuard& guard, long double& h, long double& t,
+                         long double* x);
+    // The check marks of "&Reverse Time" from the sign of TimeStep.
+    void SyncReverseTimeChecks();
+    // The common start of LoadSlide: the file name to read ("" = nothing to do, result 1) and the
+    // [System]/[Graph] check with its message. Returns -1 when the branch's own part should follow with
+    // `file`, else the result.
+    std::int16_t BeginLoadSlide(const std::string& fileName, std::string& file);
+    // Counting dialog of the branch: shows the rows, and repeats the dialog (after a beep) with what was
+    // typed while `refused` names a row it will not take, as a refused OK keeps a dialog open. True when
+    // the user confirmed a change; values, method and error then hold the new settings.
+    static bool RunCountDialog(const std::vector<std::string>& names, std::vector<TCountValue>& values,
+                               TIntegrateMethod*& method, long double& error,
+                               const std::function<bool(const std::vector<TCountValue>&)>& refused);
+    // Sets the pens of both canvases.
+    static void SetPens(Canvas* canvas1, Canvas* canvas2, TColor color);
+    // DrawSegmentOnCanvases, after a quick look whether the segment would paint anything at all.
+    void PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2);
+
+private:
+    // Makes the formula of a user-defined system runnable (compiling it when needed).
+    void PrepareFormula();
+};
+
+// ---- Helpers of the differential-equation branches ----
+
+// Raises EStopDrawing ("Drawing canceled") when Esc was pressed, clearing the flag.
+void TestStopDrawing();
+
+// One look at the message pump from inside an integration loop. Event handlers may leave
+// floating-point flags behind that are none of the computation's business, so after a pass the guard
+// forgets them.
+void PumpDuringStep(FpGuard& guard);
+
+// Shows a floating-point fault of a drawing in a message box (its own text).
+void ShowArithmeticError(const std::exception& error);
+
+// A percentage as the progress gauge takes it: rounded, halves to even.
+std::int32_t GaugePercent(long double percent);
+
+// A "%g" number of the slide files (up to 15 significant digits, '.').
+std::string SlideNumber(long double value);
+
+// Splits a D line of a slide: the text up to the next comma, removing it and the comma from `rest`; the
+// whole rest when `last`. Without a comma the field is empty (it then fails to convert), the rest stays.
+std::string NextSlideField(std::string& rest, bool last = false);
+
+// Sequential reading of one record of the drawing store, straight from its bytes.
+class TRecordReader {
+public:
+    TRecordReader(const TSaver& saver, std::int32_t index)
+        : Bytes_(saver.StreamMemory(index)), Size_(static_cast<std::size_t>(saver.StreamSize(index))) {}
+
+    std::size_t Size() const { return Size_; }
+    std::size_t Position() const { return Pos_; }
+    std::size_t Remaining() const { return Size_ - Pos_; }
+    bool AtEnd() const { return Pos_ >= Size_; }
+    // Each reads the next value; false (value unchanged, position unchanged) when fewer bytes remain.
+    bool Extended(long double& value);
+    bool Int32(std::int32_t& value);
+    bool Byte(std::uint8_t& value);
+    bool Skip(std::size_t bytes);
+    // Moves to an absolute position (at most the size).
+    void SeekTo(std::size_t position) { Pos_ = position < Size_ ? position : Size_; }
+
+private:
+    const unsigned char* Bytes_;
+    std::size_t Size_;
+    std::size_t Pos_ = 0;
+};
+
+// Every whole 10-byte value of record `index` from byte `from` on is a finite number.
+bool RecordValuesFinite(const TSaver& saver, std::int32_t index, std::size_t from);
+
+// The 10-byte value at `offset` of record `index` (the caller checked the size).
+long double RecordExtended(const TSaver& saver, std::int32_t index, std::size_t offset);
+std::int32_t RecordInt32(const TSaver& saver, std::int32_t index, std::size_t offset);
+
+} // namespace tv

@@ -1,0 +1,595 @@
+#include "core/ForcedSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <variant>
+
+#include "core/EPSFile.h"
+#include "core/FormulaProgram.h"
+#include "core/GraphSettings.h"
+#include "core/ProgressGauge.h"
+#include "core/Slide.h"
+#include "core/TvConsts.h"
+#include "platform/Errors.h"
+#include "platform/Extended.h"
+#include "platform/FpGuard.h"
+#include "platform/NumText.h"
+
+namespace tv {
+
+namespace {
+
+constexpr long double TwoPi = 6.283185307179586476925286766559005768L;
+
+TSaver& Store() {
+    if (!DrawingSaver)
+        throw Exception("The drawing store does not exist");
+    return *DrawingSaver;
+}
+
+// x and y of a plane point (or the four values of a segment) as one write.
+void WriteValues(TSaver& saver, std::initializer_list<long double> values) {
+    unsigned char bytes[4 * ExtendedSize];
+    std::size_t at = 0;
+    for (long double v : values) {
+        PutExtended(v, bytes + at);
+        at += ExtendedSize;
+    }
+    saver.Write(bytes, static_cast<std::int32_t>(at));
+}
+
+// The magnitude of a count typed into the counting dialog; the most negative integer has none.
+std::int32_t CountMagnitude(const TCountValue& value) {
+    const std::int32_t v = std::get<std::int32_t>(value);
+    if (v == std::numeric_limits<std::int32_t>::min())
+        throw ERangeError();
+    return v < 0 ? -v : v;
+}
+
+bool CountOutOfRange(const TCountValue& value) {
+    return std::get<std::int32_t>(value) == std::numeric_limits<std::int32_t>::min();
+}
+
+// Keeps X and T of a system while records are replayed through it.
+class TPointKeeper {
+public:
+    TPointKeeper(TSystem& system, long double& t) : System_(system), TRef_(t), X_(system.X), T_(t) {}
+    ~TPointKeeper() {
+        System_.X = X_;
+        TRef_ = T_;
+    }
+    TPointKeeper(const TPointKeeper&) = delete;
+    TPointKeeper& operator=(const TPointKeeper&) = delete;
+
+private:
+    TSystem& System_;
+    long double& TRef_;
+    std::array<long double, TSystem::MaxDimension + 1> X_;
+    long double T_;
+};
+
+} // namespace
+
+// ---- Construction and the frequency ----
+
+TDiffEq3_2System::TDiffEq3_2System() {
+    FrequencyByParam = true;
+}
+
+void TDiffEq3_2System::CreateUser() {
+    TDiffEqSystem::CreateUser();
+    TypeName = "Diff. eq. with 3/2 deg. of freedom";
+    SetFrequencyValue(1.0L);
+}
+
+void TDiffEq3_2System::SetFrequencyValue(long double w) {
+    FrequencyByParam = false;
+    FrequencyValue = w;
+    FrequencyParam = 0;
+    Frequency = &FrequencyValue;
+}
+
+void TDiffEq3_2System::SetFrequencyParam(std::int32_t k) {
+    if (k < 1 || k > MaxParams)
+        throw ERangeError();
+    FrequencyByParam = true;
+    FrequencyParam = k;
+    Frequency = &Params[static_cast<std::size_t>(k)];
+}
+
+long double TDiffEq3_2System::GetFrequency() const {
+    if (!Frequency)
+        throw Exception("The forcing frequency of " + Name + " is not set");
+    return *Frequency;
+}
+
+std::string TDiffEq3_2System::FrequencyText() const {
+    if (FrequencyByParam)
+        return "P" + std::to_string(FrequencyParam);
+    return FloatToStr(Frequency ? *Frequency : FrequencyValue);
+}
+
+std::int16_t TDiffEq3_2System::SetPoincareDefaults() {
+    return 1;
+}
+
+// ---- The stroboscopic map ----
+
+std::int16_t TDiffEq3_2System::PoincareStep() {
+    const std::int32_t n = Dimension;
+    if (n < 1 || n > MaxDimension)
+        throw ERangeError();
+    TIntegrateMethod& method = BindMethod();
+    const long double omega = GetFrequency();
+    FpGuard guard;
+    // Without a forcing there is no period: 2π/0 must fail as a division by zero, not run forever.
+    if (omega == 0)
+        throw EZeroDivide();
+    const long double period = std::fabs(TwoPi / omega);
+    if (std::isnan(period))
+        throw EInvalidOp();
+    if (std::isinf(period))
+        throw EOverflow();
+    // The period is integrated on a copy, so that X and T hold a point of the map whenever the step ends
+    // early (stop, fault) and whatever a repaint during the step does with them.
+    std::array<long double, MaxDimension> x{};
+    std::copy_n(&X[1], n, x.begin());
+    long double t = 0;
+    long double h = TimeStep;
+    long double elapsed = 0;
+    while (elapsed < period) {
+        const long double rest = period - elapsed;
+        if (rest < std::fabs(h))
+            h = h < 0 ? -rest : rest;
+        IntegrationStep(method, guard, h, t, x.data());
+        elapsed += std::fabs(h);
+        // A small step makes a long period: Esc must reach it between any two steps.
+        PumpDuringStep(guard);
+        TestStopDrawing();
+    }
+    std::copy_n(x.begin(), n, &X[1]);
+    T = t;
+    return 1;
+}
+
+std::int16_t TDiffEq3_2System::DrawPoincareMap(Canvas* canvas1, Canvas* canvas2) {
+    if (Dimension < 2 || Dimension > MaxDimension)
+        throw ERangeError();
+    TSaver& saver = Store();
+    const bool separatrices = SeparatrixMode();
+    bool fresh = StartNewSeparatrix;
+    if (separatrices && !fresh) {
+        // A continuation takes its points from the end of the last record, which must then be a whole
+        // separatrix; after points, a cut-short separatrix or nothing, a new separatrix starts here.
+        std::int32_t d = 0, m = 0;
+        if (!CompleteSeparatrixRecord(saver, saver.Count() - 1, d, m))
+            fresh = true;
+    }
+    if (separatrices && fresh && (Division < 1 || SubHarmonic < 1))
+        throw ERangeError();
+
+    T = 0;
+    BindMethod();
+    const TColor color = GraphSettings.DrawColor;
+    SetPens(canvas1, canvas2, color);
+    GraphSettings.RepaintedWhileDrawing = false;
+    saver.AddStream(0);
+    WriteInt32(saver, color);
+    WriteExtended(saver, TimeStep);
+    // The start point of an orbit is a pixel of its own. A separatrix paints its start as the first pixel
+    // of its first segment (a continuation does not start at the current point at all), exactly as the
+    // replay does, so that a repaint or an Undo shows the picture as it was drawn.
+    if (!separatrices)
+        SetPointPixel(canvas1, canvas2, color);
+    XPrev = X;
+    TPrev = T;
+    FpGuard guard;
+    return separatrices ? DrawSeparatrices(canvas1, canvas2, guard, fresh)
+                        : DrawPoints(canvas1, canvas2, guard, color);
+}
+
+std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGuard& guard, TColor color) {
+    TSaver& saver = *DrawingSaver;
+    const std::int32_t record = saver.CurrentIndex();
+    const std::int32_t n = Dimension;
+    WriteByte(saver, PoincareKinds::Points);
+    WriteValues(saver, {X[1], X[2]});
+    try {
+        for (std::int32_t it = 1; it <= Iterations; ++it) {
+            if (PoincareStep() == 0)
+                return 0;
+            WrapPoint();
+            WriteValues(saver, {X[1], X[2]});
+            PumpDuringStep(guard);
+            if (GraphSettings.RepaintedWhileDrawing) {
+                GraphSettings.RepaintedWhileDrawing = false;
+                std::copy_n(&X[1], n, &XPrev[1]);
+                TPrev = T;
+                const std::size_t size = static_cast<std::size_t>(saver.StreamSize(record));
+                X[1] = RecordExtended(saver, record, size - PlanePointSize);
+                X[2] = RecordExtended(saver, record, size - ExtendedSize);
+            }
+            SetPointPixel(canvas1, canvas2, color);
+            TestStopDrawing();
+            DrawProgressGauge->SetProgress(GaugePercent(static_cast<long double>(it) / Iterations * 100));
+            std::copy_n(&X[1], n, &XPrev[1]);
+            TPrev = T;
+        }
+    } catch (const EZeroDivide& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EOverflow& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EUnderflow& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    }
+    return 1;
+}
+
+std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard& guard, bool fresh) {
+    TSaver& saver = *DrawingSaver;
+    const std::int32_t n = Dimension;
+    const TColor color = GraphSettings.DrawColor;
+    std::vector<long double> imageX, imageY;
+    std::int32_t d = Division;
+    std::int32_t m = SubHarmonic;
+
+    if (fresh) {
+        WriteByte(saver, PoincareKinds::Separatrix);
+        WriteInt32(saver, d);
+        WriteInt32(saver, m);
+        WriteValues(saver, {X[1], X[2]});
+        StartNewSeparatrix = false;
+        SeparatrixX.assign(static_cast<std::size_t>(d), 0.0L);
+        SeparatrixY.assign(static_cast<std::size_t>(d), 0.0L);
+        imageX.assign(static_cast<std::size_t>(m), 0.0L);
+        imageY.assign(static_cast<std::size_t>(m), 0.0L);
+        try {
+            for (std::int32_t k = 0; k < m; ++k) {
+                if (PoincareStep() == 0)
+                    return 0;
+                WrapPoint();
+                imageX[static_cast<std::size_t>(k)] = X[1];
+                imageY[static_cast<std::size_t>(k)] = X[2];
+            }
+        } catch (...) {
+            // Nothing of P^m(P0) was drawn: the state stays at the start point.
+            X = XPrev;
+            T = TPrev;
+            throw;
+        }
+        DrawSegmentOnCanvases(canvas1, canvas2);
+        WriteValues(saver, {X[1], X[2]});
+        const long double x0 = XPrev[1], y0 = XPrev[2];
+        SeparatrixX[static_cast<std::size_t>(d - 1)] = X[1];
+        SeparatrixY[static_cast<std::size_t>(d - 1)] = X[2];
+        for (std::int32_t j = 0; j + 1 < d; ++j) {
+            SeparatrixX[static_cast<std::size_t>(j)] = x0 + (j + 1) * (X[1] - x0) / d;
+            SeparatrixY[static_cast<std::size_t>(j)] = y0 + (j + 1) * (X[2] - y0) / d;
+        }
+    } else {
+        const std::int32_t previous = saver.Count() - 2;
+        d = RecordInt32(saver, previous, SeparatrixDivisionOffset);
+        m = RecordInt32(saver, previous, SeparatrixSubHarmonicOffset);
+        Division = d;
+        SubHarmonic = m;
+        WriteByte(saver, PoincareKinds::Continuation);
+        WriteInt32(saver, d);
+        WriteInt32(saver, m);
+        // The last iteration of that record holds, per separatrix point, its m segments; the end of the
+        // last one is the point's position, and the segment ends of the last point are the images.
+        const auto end = static_cast<std::size_t>(saver.StreamSize(previous));
+        const auto pointFromEnd = [&](std::size_t pointsBack) { return end - PlanePointSize * pointsBack; };
+        const auto dm = static_cast<std::size_t>(d), mm = static_cast<std::size_t>(m);
+        SeparatrixX.assign(dm, 0.0L);
+        SeparatrixY.assign(dm, 0.0L);
+        for (std::size_t j = 0; j < dm; ++j) {
+            const std::size_t at = pointFromEnd(2 * mm * (dm - 1 - j) + 1);
+            SeparatrixX[j] = RecordExtended(saver, previous, at);
+            SeparatrixY[j] = RecordExtended(saver, previous, at + ExtendedSize);
+        }
+        imageX.assign(mm, 0.0L);
+        imageY.assign(mm, 0.0L);
+        for (std::size_t k = 0; k < mm; ++k) {
+            const std::size_t at = pointFromEnd(2 * mm - 2 * k - 1);
+            imageX[k] = RecordExtended(saver, previous, at);
+            imageY[k] = RecordExtended(saver, previous, at + ExtendedSize);
+        }
+    }
+
+    const std::int32_t s = SeparIterations;
+    try {
+        for (std::int32_t it = 1; it <= s; ++it) {
+            for (std::int32_t j = 0; j < d; ++j) {
+                PumpDuringStep(guard);
+                if (GraphSettings.RepaintedWhileDrawing) {
+                    // The replay changed the pens; the points come from the lists anyway.
+                    GraphSettings.RepaintedWhileDrawing = false;
+                    SetPens(canvas1, canvas2, color);
+                }
+                TestStopDrawing();
+                T = 0;
+                X[1] = SeparatrixX[static_cast<std::size_t>(j)];
+                X[2] = SeparatrixY[static_cast<std::size_t>(j)];
+                for (std::size_t k = 0; k < static_cast<std::size_t>(m); ++k) {
+                    if (PoincareStep() == 0)
+                        throw EPrecisionError(SPrecisionError);
+                    const std::array<long double, MaxDimension + 1> reached = X;
+                    // The segment runs from the k-th image of the neighbouring point to this one's.
+                    X[1] = imageX[k];
+                    X[2] = imageY[k];
+                    WrapPoint();
+                    XPrev[1] = X[1];
+                    XPrev[2] = X[2];
+                    X = reached;
+                    DrawSegment(canvas1, canvas2);
+                    WrapPoint();
+                    imageX[k] = X[1];
+                    imageY[k] = X[2];
+                    WriteValues(saver, {XPrev[1], XPrev[2], X[1], X[2]});
+                }
+                SeparatrixX[static_cast<std::size_t>(j)] = X[1];
+                SeparatrixY[static_cast<std::size_t>(j)] = X[2];
+                DrawProgressGauge->SetProgress(GaugePercent(
+                    (static_cast<long double>(j + 1) * s + it) / (static_cast<long double>(s) * d) * 100));
+            }
+        }
+    } catch (const EZeroDivide& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EOverflow& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EUnderflow& e) {
+        std::copy_n(&XPrev[1], n, &X[1]);
+        T = TPrev;
+        ShowArithmeticError(e);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- Replay ----
+
+namespace {
+
+// Walks the records of the draw type "Map": a colour per record, then the segments of separatrix
+// records and the points of point records, each only when complete. Other kinds are passed over.
+template <class Color, class Segment, class Point>
+void WalkPoincareRecords(const TSaver& saver, TSystem& system, Color onColor, Segment onSegment, Point onPoint) {
+    for (std::int32_t index = 0; index < saver.Count(); ++index) {
+        TRecordReader reader(saver, index);
+        std::int32_t color = 0;
+        std::uint8_t kind = 0;
+        if (!reader.Int32(color))
+            continue;
+        onColor(color);
+        if (!reader.Skip(ExtendedSize) || !reader.Byte(kind))
+            continue;
+        if (kind == PoincareKinds::Separatrix || kind == PoincareKinds::Continuation) {
+            // The start point and its image open an 'S' record as its first segment.
+            if (!reader.Skip(8))
+                continue;
+            while (reader.Remaining() >= SegmentSize) {
+                reader.Extended(system.XPrev[1]);
+                reader.Extended(system.XPrev[2]);
+                reader.Extended(system.X[1]);
+                reader.Extended(system.X[2]);
+                onSegment();
+            }
+        } else if (kind == PoincareKinds::Points) {
+            while (reader.Remaining() >= PlanePointSize) {
+                reader.Extended(system.X[1]);
+                reader.Extended(system.X[2]);
+                onPoint(color);
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::int16_t TDiffEq3_2System::RedrawPoincare(Canvas* canvas1, Canvas* canvas2) {
+    if (!DrawingSaver)
+        return 1;
+    // The replay must leave the state alone: a repaint may come after the user chose a new start point.
+    TPointKeeper keep(*this, T);
+    WalkPoincareRecords(
+        *DrawingSaver, *this, [&](TColor color) { SetPens(canvas1, canvas2, color); },
+        [&] { DrawSegment(canvas1, canvas2); }, [&](TColor color) { SetPointPixel(canvas1, canvas2, color); });
+    return 1;
+}
+
+std::int16_t TDiffEq3_2System::ReplayPoincareEPS(TEPSFile& eps) {
+    if (!DrawingSaver)
+        return 1;
+    TPointKeeper keep(*this, T);
+    WalkPoincareRecords(
+        *DrawingSaver, *this, [&](TColor color) { eps.SetColor(color); }, [&] { DrawSegmentEPS(eps); },
+        [&](TColor) {
+            if (!PlottedPointInside())
+                return;
+            long double x = 0, y = 0;
+            GetScreenPointF(x, y);
+            eps.Dot(static_cast<float>(x), static_cast<float>(y));
+        });
+    return 1;
+}
+
+std::int16_t TDiffEq3_2System::DeleteLastPoincare() {
+    if (!DrawingSaver || DrawingSaver->Count() == 0)
+        return 1;
+    const std::uint8_t kind = RecordKind(*DrawingSaver, DrawingSaver->Count() - 1);
+    DrawingSaver->DeleteLast();
+    if (kind == PoincareKinds::Separatrix)
+        StartNewSeparatrix = true;
+    return 1;
+}
+
+// ---- Counting options ----
+
+std::int16_t TDiffEq3_2System::EditCountParams() {
+    if (DrawType == DrawTypes::Traject)
+        return TDiffEqSystem::EditCountParams();
+    if (DrawType != DrawTypes::Map)
+        return 1;
+    TIntegrateMethod* method = Method;
+    long double error = IntegrFault;
+    if (SeparatrixMode()) {
+        std::vector<TCountValue> values{TimeStep, Division, SeparIterations, SubHarmonic};
+        // A step of 0 never ends a period; a separatrix needs at least one point and one map step.
+        const auto refused = [](const std::vector<TCountValue>& v) {
+            return std::get<long double>(v[0]) == 0 || std::get<std::int32_t>(v[1]) == 0 ||
+                   std::get<std::int32_t>(v[3]) == 0 || CountOutOfRange(v[1]) || CountOutOfRange(v[2]) ||
+                   CountOutOfRange(v[3]);
+        };
+        if (!RunCountDialog({SInitialTimeStep, SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder},
+                            values, method, error, refused))
+            return 1;
+        TimeStep = std::get<long double>(values[0]);
+        Division = CountMagnitude(values[1]);
+        SeparIterations = CountMagnitude(values[2]);
+        SubHarmonic = CountMagnitude(values[3]);
+    } else {
+        std::vector<TCountValue> values{Iterations, TimeStep};
+        const auto refused = [](const std::vector<TCountValue>& v) {
+            return std::get<long double>(v[1]) == 0 || CountOutOfRange(v[0]);
+        };
+        if (!RunCountDialog({SNumberOfDots, SInitialTimeStep}, values, method, error, refused))
+            return 1;
+        Iterations = CountMagnitude(values[0]);
+        TimeStep = std::get<long double>(values[1]);
+    }
+    IntegrFault = std::fabs(error);
+    Method = method;
+    SyncReverseTimeChecks();
+    return 1;
+}
+
+// ---- Slides ----
+
+std::int16_t TDiffEq3_2System::SavePoincareSlide(const std::string& fileName, bool fullData) {
+    return SaveSlideFile(fileName, fullData, [this] {
+        WriteSystemAndGraph();
+        WriteCountParams();
+        if (!SlideFile)
+            throw Exception("No slide is being written");
+        TSlideWriter& out = *SlideFile;
+        out.WriteLine("[Drawing]");
+        const TSaver& saver = Store();
+        // Lines are numbered without gaps: the reader stops at the first missing number.
+        std::int32_t line = 0;
+        for (std::int32_t index = 0; index < saver.Count(); ++index) {
+            const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+            const std::uint8_t kind = RecordKind(saver, index);
+            if (kind == 0)
+                continue;
+            const std::int32_t color = RecordInt32(saver, index, 0);
+            const long double step = RecordExtended(saver, index, PoincareStepOffset);
+            const long double bytes = static_cast<long double>(size);
+            if (kind == PoincareKinds::Separatrix && size >= SeparatrixSegmentsOffsetS - PlanePointSize) {
+                const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
+                const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
+                const std::int64_t iterations = Round((((bytes - 23) / 10 / 2 - 2) / m / d) / 2);
+                out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d,%g,%g", ++line, color, step, "S", d, iterations, m,
+                                     RecordExtended(saver, index, 23), RecordExtended(saver, index, 33)));
+            } else if (kind == PoincareKinds::Continuation && size >= SeparatrixSegmentsOffsetC) {
+                const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
+                const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
+                const std::int64_t iterations = Round(((bytes - 23) / 10 / 2 / m / d) / 2);
+                out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d", ++line, color, step, "C", d, iterations, m));
+            } else if (kind == PoincareKinds::Points && size >= PoincareHeaderSize + PlanePointSize) {
+                const std::int64_t points = Round((bytes - 15) / 10 / 2) - 1;
+                out.WriteLine(Format("D%d=%d,%g,%s,%d,%g,%g", ++line, color, step, "P", points,
+                                     RecordExtended(saver, index, 15), RecordExtended(saver, index, 25)));
+            }
+        }
+    });
+}
+
+std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Canvas* canvas1,
+                                                 Canvas* canvas2) {
+    ReadCountParams(fileName);
+    SetScale();
+    DrawAxes(true, canvas1, canvas2);
+    if (ReadSlideData(fileName, canvas1, canvas2) == 1) {
+        LoadProgressGauge->SetProgress(100);
+        return 1;
+    }
+    const std::vector<std::string> lines = ReadDrawingLines(fileName);
+    const auto total = static_cast<long double>(lines.size() + 1);
+    // The counts of a separatrix line: D and m must allow a separatrix to be drawn.
+    const auto atLeastOne = [](const std::string& text) {
+        const std::int32_t v = StrToInt(text);
+        if (v < 1)
+            throw EConvertError("'" + text + "' is below 1");
+        return v;
+    };
+    char previousKind = 'P'; // a continuation needs a separatrix line before it
+    for (std::size_t k = 1; k <= lines.size(); ++k) {
+        char kind = 0;
+        try {
+            std::string rest = lines[k - 1];
+            GraphSettings.DrawColor = StrToInt(NextSlideField(rest));
+            const std::string stepText = NextSlideField(rest);
+            const long double step = StrToFloat(stepText);
+            if (step == 0) // no period would ever end
+                throw EConvertError("'" + stepText + "' is not a valid time step");
+            TimeStep = step;
+            SyncReverseTimeChecks();
+            const std::string kindText = NextSlideField(rest);
+            kind = kindText.empty() ? '\0' : kindText[0];
+            const char before = previousKind;
+            previousKind = kind;
+            if (kind == 'S') {
+                SetSeparatrixChecks(true);
+                Division = atLeastOne(NextSlideField(rest));
+                SeparIterations = StrToInt(NextSlideField(rest));
+                SubHarmonic = atLeastOne(NextSlideField(rest));
+                X[1] = StrToFloat(NextSlideField(rest));
+                X[2] = StrToFloat(NextSlideField(rest, true));
+                StartNewSeparatrix = true;
+            } else if (kind == 'C') {
+                std::int32_t d = 0, m = 0;
+                const TSaver& store = Store();
+                if (before == 'P' || !CompleteSeparatrixRecord(store, store.Count() - 1, d, m))
+                    continue;
+                Division = atLeastOne(NextSlideField(rest));
+                SeparIterations = StrToInt(NextSlideField(rest));
+                SubHarmonic = atLeastOne(NextSlideField(rest, true));
+            } else if (kind == 'P') {
+                SetSeparatrixChecks(false);
+                Iterations = StrToInt(NextSlideField(rest));
+                X[1] = StrToFloat(NextSlideField(rest));
+                X[2] = StrToFloat(NextSlideField(rest, true));
+                StartNewSeparatrix = true;
+            }
+            LoadProgressGauge->SetProgress(static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / total * 100)));
+            Draw(canvas1, canvas2);
+        } catch (const EStopDrawing&) {
+            throw;
+        } catch (const ECouldnotCompile&) {
+            throw;
+        } catch (const EFormulaRuntime&) {
+            throw; // the formula fails on every line alike: one message is enough
+        } catch (const std::exception&) {
+            // A line that can not be read or drawn is left out; the others still are.
+        }
+    }
+    return 1;
+}
+
+} // namespace tv

@@ -1,0 +1,661 @@
+#include "core/MapSystem.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "core/EPSFile.h"
+#include "core/FormulaProgram.h"
+#include "core/GraphSettings.h"
+#include "core/MenuItem.h"
+#include "core/ProgressGauge.h"
+#include "core/Saver.h"
+#include "core/SystemDialogs.h"
+#include "core/TvConsts.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Extended.h"
+#include "platform/FpGuard.h"
+#include "platform/Pump.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+constexpr int PairSize = 4 * ExtendedSize;   // start x, start y, end x, end y
+constexpr int PointSize2 = 2 * ExtendedSize; // x, y
+constexpr std::int32_t SeparatrixHeader = 13;
+constexpr std::int32_t NewSeparatrixHeader = SeparatrixHeader + 2 * PointSize2; // P0 and P1
+
+std::int32_t Int32At(const unsigned char* p) {
+    std::int32_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Round(num / den) with halves to even, for non-negative num and positive den.
+std::int32_t RoundRatio(std::int64_t num, std::int64_t den) {
+    std::int64_t q = num / den;
+    const std::int64_t r2 = 2 * (num % den);
+    if (r2 > den || (r2 == den && (q & 1)))
+        ++q;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(q, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Faults left by code outside the map (a repaint during the message pump) must not be blamed on it.
+inline void ClearStaleFaults() {
+    if (std::fetestexcept(FaultFlags))
+        ClearFpFaults();
+}
+inline void CheckMapFaults() {
+    if (std::fetestexcept(FaultFlags))
+        CheckFpFaults();
+}
+
+// The end of a drawing by an arithmetic fault, as the map loop reports it: division by zero and
+// overflow show their message; an invalid operation passes to the caller.
+bool IsReportedFault(const EMathError& e) {
+    return dynamic_cast<const EInvalidOp*>(&e) == nullptr;
+}
+
+// Round with halves to even (the rounding mode is never changed), held within the int range.
+int RoundPixel(long double v) {
+    if (!std::isfinite(v))
+        throw EInvalidOp();
+    constexpr long double Low = std::numeric_limits<int>::min();
+    constexpr long double High = std::numeric_limits<int>::max();
+    const long double held = std::clamp(v, Low, High);
+#if defined(__x86_64__) || defined(__i386__)
+    // The x87 store rounds in the current mode (to nearest, halves to even) without a library call.
+    std::int32_t r;
+    asm("fistpl %0" : "=m"(r) : "t"(held) : "st");
+    return r;
+#else
+    return static_cast<int>(std::lrint(held));
+#endif
+}
+
+bool Finite(long double a, long double b, long double c, long double d) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+} // namespace
+
+// ---- TGeneralMapSystem ----
+
+TGeneralMapSystem::TGeneralMapSystem() {
+    AvailDrawTypes[0] = DrawTypes::Map;
+    NAvailDrawTypes = 1;
+    DrawType = DrawTypes::Map;
+    WindowDim = 2;
+    SetDimension(2);
+}
+
+TGeneralMapSystem::~TGeneralMapSystem() = default;
+
+void TGeneralMapSystem::CreateUser() {
+    TSystem::CreateUser();
+    TypeName = "Map";
+}
+
+std::int16_t TGeneralMapSystem::SetMapDefaults() {
+    return 1;
+}
+
+std::int16_t TGeneralMapSystem::SetDefaults() {
+    SetMapDefaults();
+    return 1;
+}
+
+void TGeneralMapSystem::ApplyMap(std::span<const long double, MaxDimension> x,
+                                 std::span<long double, MaxDimension> y) {
+    if (!IsUser)
+        return;
+    if (!RunFormula(0, x, y, 0))
+        throw EFormulaRuntime("Formula runtime error");
+}
+
+void TGeneralMapSystem::DrawSegment(Canvas* canvas1, Canvas* canvas2) {
+    DrawSegmentOnCanvases(canvas1, canvas2);
+}
+
+void TGeneralMapSystem::DrawSegmentEPS(TEPSFile& eps) {
+    DrawSegmentEPSClipped(eps);
+}
+
+std::int16_t TGeneralMapSystem::Draw(Canvas* canvas1, Canvas* canvas2) {
+    return DrawMap(canvas1, canvas2);
+}
+
+std::int16_t TGeneralMapSystem::Redraw(Canvas* canvas1, Canvas* canvas2) {
+    DrawAxes(true, canvas1, canvas2);
+    RedrawMap(canvas1, canvas2);
+    return 1;
+}
+
+std::int16_t TGeneralMapSystem::Undo(Canvas* canvas1, Canvas* canvas2) {
+    DeleteLastMap();
+    Redraw(canvas1, canvas2);
+    RestoreLastDrawingState();
+    return 1;
+}
+
+std::int16_t TGeneralMapSystem::DrawEPS(TEPSFile& eps, Canvas& canvas) {
+    DrawAxesEPS(true, eps, canvas);
+    ReplayMapEPS(eps, canvas);
+    return 1;
+}
+
+bool TGeneralMapSystem::IsCompleteSeparatrixRecord(std::int32_t index) const {
+    if (!DrawingSaver || index < 0 || index >= DrawingSaver->Count())
+        return false;
+    const std::int64_t size = DrawingSaver->StreamSize(index);
+    if (size < SeparatrixHeader)
+        return false;
+    const unsigned char* p = DrawingSaver->StreamMemory(index);
+    const char kind = static_cast<char>(p[4]);
+    if (kind != 'S' && kind != 'C')
+        return false;
+    const std::int64_t d = Int32At(p + 5);
+    const std::int64_t m = Int32At(p + 9);
+    if (d < 1 || m < 1 || d * m > size / PairSize)
+        return false;
+    const std::int64_t iteration = PairSize * d * m;
+    const std::int64_t body = size - (kind == 'S' ? NewSeparatrixHeader : SeparatrixHeader);
+    return body >= iteration && body % iteration == 0;
+}
+
+std::int16_t TGeneralMapSystem::RestoreLastDrawingState() {
+    if (!DrawingSaver || DrawingSaver->Count() == 0)
+        return 1;
+    if (DrawType != DrawTypes::Map) {
+        StartNewSeparatrix = false;
+        return 1;
+    }
+    const std::int32_t last = DrawingSaver->Count() - 1;
+    const std::int32_t size = DrawingSaver->StreamSize(last);
+    const unsigned char* p = DrawingSaver->StreamMemory(last);
+    if (size >= 4)
+        GraphSettings.DrawColor = Int32At(p);
+    const char kind = size >= 5 ? static_cast<char>(p[4]) : '\0';
+    if (kind == 'S' || kind == 'C') {
+        SetSeparatrixChecks(true);
+        if (size >= SeparatrixHeader) {
+            const std::int32_t d = Int32At(p + 5);
+            const std::int32_t m = Int32At(p + 9);
+            if (d >= 1)
+                Division = d;
+            if (m >= 1)
+                SubHarmonic = m;
+        }
+        // The next continuation reads the points from the record itself.
+        SeparatrixX.clear();
+        SeparatrixY.clear();
+        if (IsCompleteSeparatrixRecord(last)) {
+            SeparatrixX.assign(static_cast<std::size_t>(Division), 0);
+            SeparatrixY.assign(static_cast<std::size_t>(Division), 0);
+        }
+    } else {
+        SetSeparatrixChecks(false);
+        const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+        if (size >= 5 + ExtendedSize * n)
+            for (std::int32_t j = 1; j <= n; ++j)
+                X[j] = GetExtended(p + size - ExtendedSize * (n - j + 1));
+    }
+    StartNewSeparatrix = false;
+    return 1;
+}
+
+std::int16_t TGeneralMapSystem::EditCountParams() {
+    if (DrawType != DrawTypes::Map)
+        return 1;
+    TCountParamForm& form = *Dialogs().CountParamForm;
+    long double error = 0;
+    // The dialog's integer rows, taken as positive counts.
+    const auto count = [&form](int row) {
+        const long double v = std::abs(std::trunc(form.Values[row]));
+        return v >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                             : static_cast<std::int32_t>(v);
+    };
+    if (SeparatrixChecked()) {
+        if (!form.Execute(false, {SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder}, {}, {},
+                          error, {Division, SeparIterations, SubHarmonic}))
+            return 1;
+        const std::int32_t division = count(1);
+        const std::int32_t subHarmonic = count(3);
+        SeparIterations = count(2);
+        // A separatrix needs at least one division point and one application of the map per step.
+        if (division >= 1)
+            Division = division;
+        if (subHarmonic >= 1)
+            SubHarmonic = subHarmonic;
+        if (division < 1 || subHarmonic < 1)
+            Messages().Beep();
+    } else {
+        if (form.Execute(false, {SNumberOfDots}, {}, {}, error, {Iterations}))
+            Iterations = count(1);
+    }
+    return 1;
+}
+
+void TGeneralMapSystem::PointPixel(std::int32_t& x, std::int32_t& y) {
+    long double fx = 0, fy = 0;
+    GetScreenPointF(fx, fy);
+    x = RoundPixel(fx);
+    y = RoundPixel(fy);
+}
+
+// ---- Menu items ----
+
+bool TGeneralMapSystem::SeparatrixChecked() const {
+    return MainMenuItems[2] != nullptr && MainMenuItems[2]->Checked();
+}
+
+void TGeneralMapSystem::SetSeparatrixChecks(bool checked) {
+    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
+        if (item)
+            item->SetChecked(checked);
+}
+
+void TGeneralMapSystem::SeparatricesClick() {
+    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
+        if (item)
+            item->SetChecked(!item->Checked());
+}
+
+std::int16_t TGeneralMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
+                                                 std::array<TMenuItem*, 4>& popupItems,
+                                                 TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
+    MainMenuItems[2] = mainItems[1];
+    PopupMenuItems[2] = popupItems[1];
+    MainSeparator = mainSeparator;
+    PopupSeparator = popupSeparator;
+    const bool applies = Dimension == 2 && DrawType == DrawTypes::Map;
+    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
+        if (!item)
+            continue;
+        item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
+        item->SetChecked(false);
+        item->SetOnClick([this] { SeparatricesClick(); });
+        item->SetVisible(applies);
+    }
+    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
+        if (separator)
+            separator->SetVisible(applies);
+    return 1;
+}
+
+std::int16_t TGeneralMapSystem::SetEnglishCaptions() {
+    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
+        if (item)
+            item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
+    return 1;
+}
+
+std::int16_t TGeneralMapSystem::SetRussianCaptions() {
+    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
+        if (item)
+            item->SetCaption(MenuCaption(SeparatricesCaptionId, true));
+    return 1;
+}
+
+std::int16_t TGeneralMapSystem::RemoveMenuItems() {
+    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
+        if (!item)
+            continue;
+        item->SetVisible(false);
+        item->SetOnClick({});
+    }
+    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
+        if (separator)
+            separator->SetVisible(false);
+    return 1;
+}
+
+// ---- TMapSystem: drawing ----
+
+std::int16_t TMapSystem::DrawMap(Canvas* canvas1, Canvas* canvas2) {
+    if (!DrawingSaver)
+        throw Exception("No drawing store");
+    const bool separatrix = SeparatrixChecked();
+    const bool continuation =
+        separatrix && !StartNewSeparatrix && IsCompleteSeparatrixRecord(DrawingSaver->Count() - 1);
+    if (separatrix && !continuation && (Division < 1 || SubHarmonic < 1))
+        throw ERangeError("A separatrix needs at least one partition subinterval and a subharmonic order of "
+                          "at least 1");
+
+    const TColor color = GraphSettings.DrawColor;
+    for (Canvas* c : {canvas1, canvas2})
+        if (c)
+            c->SetPenColor(color);
+    GraphSettings.RepaintedWhileDrawing = false;
+    DrawingSaver->AddStream(0);
+    const std::int32_t record = DrawingSaver->CurrentIndex();
+    WriteInt32(*DrawingSaver, color);
+
+    const TAxis& a1 = PlottedAxis(1);
+    const TAxis& a2 = PlottedAxis(2);
+    if (a1.Value && a2.Value && a1.Min < *a1.Value && *a1.Value < a1.Max && a2.Min < *a2.Value &&
+        *a2.Value < a2.Max) {
+        std::int32_t x = 0, y = 0;
+        GetScreenPoint(x, y);
+        for (Canvas* c : {canvas1, canvas2})
+            if (c)
+                c->SetPixel(x, y, color);
+    }
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+    std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
+    return separatrix ? DrawSeparatrix(canvas1, canvas2, record) : DrawPoints(canvas1, canvas2, record);
+}
+
+std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32_t record) {
+    TSaver& saver = *DrawingSaver;
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+    const std::int32_t pointSize = ExtendedSize * n;
+    unsigned char point[ExtendedSize * MaxDimension];
+    const auto writePoint = [&] {
+        for (std::int32_t j = 0; j < n; ++j)
+            PutExtended(X[j + 1], point + ExtendedSize * j);
+        saver.Write(point, pointSize);
+    };
+    WriteByte(saver, 'P');
+    writePoint();
+
+    const TAxis& a1 = PlottedAxis(1);
+    const TAxis& a2 = PlottedAxis(2);
+    const long double* v1 = a1.Value;
+    const long double* v2 = a2.Value;
+    if (!v1 || !v2)
+        throw Exception("The plotted axes show no values");
+    const TColor color = GraphSettings.DrawColor;
+    const std::span<const long double, MaxDimension> from(XPrev.data() + 1, MaxDimension);
+    const std::span<long double, MaxDimension> to(X.data() + 1, MaxDimension);
+    std::int32_t progress = -1;
+
+    FpGuard guard;
+    std::uint64_t passes = PumpPasses();
+    try {
+        for (std::int32_t it = 1; it <= Iterations; ++it) {
+            ApplyMap(from, to);
+            WrapPoint();
+            CheckMapFaults();
+            writePoint();
+            ProcessMessages();
+            if (PumpPasses() != passes) {
+                // What the window did meanwhile must not be blamed on the map.
+                passes = PumpPasses();
+                ClearFpFaults();
+            }
+            if (GraphSettings.RepaintedWhileDrawing) {
+                // A repaint replayed the records and moved the point: take it back from this record.
+                GraphSettings.RepaintedWhileDrawing = false;
+                std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
+                const std::int32_t size = saver.StreamSize(record);
+                const unsigned char* last = saver.StreamMemory(record) + size - pointSize;
+                for (std::int32_t j = 0; j < n; ++j)
+                    X[j + 1] = GetExtended(last + ExtendedSize * j);
+            }
+            if (a1.Min < *v1 && *v1 < a1.Max && a2.Min < *v2 && *v2 < a2.Max) {
+                std::int32_t x = 0, y = 0;
+                PointPixel(x, y);
+                if (canvas1)
+                    canvas1->SetPixel(x, y, color);
+                if (canvas2)
+                    canvas2->SetPixel(x, y, color);
+            }
+            if (StopDrawingFlag) {
+                StopDrawingFlag = false;
+                throw EStopDrawing(SDrawingCanceled);
+            }
+            const std::int32_t now = RoundRatio(std::int64_t{it} * 100, Iterations);
+            if (now != progress) {
+                progress = now;
+                DrawProgressGauge->SetProgress(now);
+                ClearStaleFaults();
+            }
+            std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
+        }
+    } catch (const EMathError& e) {
+        if (!IsReportedFault(e))
+            throw;
+        Messages().ShowMessage(e.what());
+        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
+        return 0;
+    } catch (const EFormulaRuntime&) {
+        // The formula library has shown its message.
+        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
+        return 0;
+    }
+    return 1;
+}
+
+std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::int32_t record) {
+    TSaver& saver = *DrawingSaver;
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+    std::vector<long double> imageX, imageY; // the images of the neighbouring point, one per sub-step
+    std::array<long double, MaxDimension> y{};
+    const std::span<const long double, MaxDimension> from(X.data() + 1, MaxDimension);
+    const std::span<long double, MaxDimension> to(y);
+
+    FpGuard guard;
+    try {
+        std::int32_t d = 0, m = 0;
+        if (record == 0 || !IsCompleteSeparatrixRecord(record - 1) || StartNewSeparatrix) {
+            d = Division;
+            m = SubHarmonic;
+            WriteByte(saver, 'S');
+            WriteInt32(saver, d);
+            WriteInt32(saver, m);
+            WriteExtended(saver, X[1]);
+            WriteExtended(saver, X[2]);
+            StartNewSeparatrix = false;
+            SeparatrixX.assign(static_cast<std::size_t>(d), 0);
+            SeparatrixY.assign(static_cast<std::size_t>(d), 0);
+            imageX.assign(static_cast<std::size_t>(m), 0);
+            imageY.assign(static_cast<std::size_t>(m), 0);
+            for (std::int32_t k = 0; k < m; ++k) {
+                ClearStaleFaults();
+                ApplyMap(from, to);
+                X[1] = y[0];
+                X[2] = y[1];
+                WrapPoint();
+                CheckMapFaults();
+                imageX[k] = X[1];
+                imageY[k] = X[2];
+            }
+            // The initial segment P0 P1; P0 itself is no separatrix point, the image cells stand for it.
+            DrawSegmentOnCanvases(canvas1, canvas2);
+            WriteExtended(saver, X[1]);
+            WriteExtended(saver, X[2]);
+            SeparatrixX[d - 1] = X[1];
+            SeparatrixY[d - 1] = X[2];
+            for (std::int32_t j = 0; j <= d - 2; ++j) {
+                SeparatrixX[j] = XPrev[1] + (j + 1) * (X[1] - XPrev[1]) / d;
+                SeparatrixY[j] = XPrev[2] + (j + 1) * (X[2] - XPrev[2]) / d;
+            }
+            CheckMapFaults();
+        } else {
+            // Continue from the division points and image cells at the end of the previous record.
+            const std::int32_t previous = record - 1;
+            const unsigned char* p = saver.StreamMemory(previous);
+            const std::int32_t size = saver.StreamSize(previous);
+            d = Int32At(p + 5);
+            m = Int32At(p + 9);
+            Division = d;
+            SubHarmonic = m;
+            WriteByte(saver, 'C');
+            WriteInt32(saver, d);
+            WriteInt32(saver, m);
+            p = saver.StreamMemory(previous); // the store may have moved while the new record grew
+            const auto pointBeforeEnd = [&](std::int64_t count, long double& px, long double& py) {
+                const unsigned char* q = p + size - PointSize2 * count;
+                px = GetExtended(q);
+                py = GetExtended(q + ExtendedSize);
+            };
+            SeparatrixX.assign(static_cast<std::size_t>(d), 0);
+            SeparatrixY.assign(static_cast<std::size_t>(d), 0);
+            for (std::int32_t j = 0; j < d; ++j)
+                pointBeforeEnd(2 * std::int64_t{d - 1 - j} * m + 1, SeparatrixX[j], SeparatrixY[j]);
+            imageX.assign(static_cast<std::size_t>(m), 0);
+            imageY.assign(static_cast<std::size_t>(m), 0);
+            for (std::int32_t k = 0; k < m; ++k)
+                pointBeforeEnd(2 * std::int64_t{m - 1 - k} + 1, imageX[k], imageY[k]);
+        }
+
+        const std::int32_t iterations = SeparIterations;
+        unsigned char pair[PairSize];
+        for (std::int32_t it = 1; it <= iterations; ++it) {
+            for (std::int32_t j = 0; j < d; ++j) {
+                ProcessMessages();
+                if (StopDrawingFlag) {
+                    StopDrawingFlag = false;
+                    throw EStopDrawing(SDrawingCanceled);
+                }
+                X[1] = SeparatrixX[j];
+                X[2] = SeparatrixY[j];
+                for (std::int32_t k = 0; k < m; ++k) {
+                    ClearStaleFaults();
+                    ApplyMap(from, to);
+                    X[1] = imageX[k];
+                    X[2] = imageY[k];
+                    WrapPoint();
+                    XPrev[1] = X[1];
+                    XPrev[2] = X[2];
+                    X[1] = y[0];
+                    X[2] = y[1];
+                    CheckMapFaults();
+                    DrawSegment(canvas1, canvas2);
+                    WrapPoint();
+                    CheckMapFaults();
+                    imageX[k] = X[1];
+                    imageY[k] = X[2];
+                    PutExtended(XPrev[1], pair);
+                    PutExtended(XPrev[2], pair + ExtendedSize);
+                    PutExtended(X[1], pair + 2 * ExtendedSize);
+                    PutExtended(X[2], pair + 3 * ExtendedSize);
+                    saver.Write(pair, PairSize);
+                }
+                SeparatrixX[j] = X[1];
+                SeparatrixY[j] = X[2];
+                DrawProgressGauge->SetProgress(
+                    RoundRatio((std::int64_t{j + 1} * iterations + it) * 100, std::int64_t{iterations} * d));
+            }
+        }
+    } catch (const EMathError& e) {
+        if (!IsReportedFault(e))
+            throw;
+        Messages().ShowMessage(e.what());
+        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
+        return 0;
+    } catch (const EFormulaRuntime&) {
+        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- TMapSystem: replay ----
+
+namespace {
+
+// Walks the map records in store order: each record's colour, then its points ('P') or segments ('S',
+// 'C'); other kinds and whatever a record holds short of a whole point or pair are passed over.
+template <class OnColour, class OnPoint, class OnSegment>
+void WalkMapRecords(TSystem& system, OnColour onColour, OnPoint onPoint, OnSegment onSegment) {
+    const std::int32_t n = std::clamp<std::int32_t>(system.Dimension, 0, TSystem::MaxDimension);
+    const std::int32_t pointSize = ExtendedSize * n;
+    for (std::int32_t i = 0; i < DrawingSaver->Count(); ++i) {
+        const std::int32_t size = DrawingSaver->StreamSize(i);
+        const unsigned char* p = DrawingSaver->StreamMemory(i);
+        if (size < 4)
+            continue;
+        onColour(Int32At(p));
+        if (size < 5)
+            continue;
+        const char kind = static_cast<char>(p[4]);
+        if (kind == 'S' || kind == 'C') {
+            for (std::int32_t off = SeparatrixHeader; off + PairSize <= size; off += PairSize) {
+                system.XPrev[1] = GetExtended(p + off);
+                system.XPrev[2] = GetExtended(p + off + ExtendedSize);
+                system.X[1] = GetExtended(p + off + 2 * ExtendedSize);
+                system.X[2] = GetExtended(p + off + 3 * ExtendedSize);
+                // Values that no drawing writes cannot be placed on the picture.
+                if (Finite(system.XPrev[1], system.XPrev[2], system.X[1], system.X[2]))
+                    onSegment();
+            }
+        } else if (kind == 'P' && pointSize > 0) {
+            for (std::int32_t off = 5; off + pointSize <= size; off += pointSize) {
+                for (std::int32_t j = 0; j < n; ++j)
+                    system.X[j + 1] = GetExtended(p + off + ExtendedSize * j);
+                onPoint();
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::int16_t TMapSystem::RedrawMap(Canvas* canvas1, Canvas* canvas2) {
+    if (!DrawingSaver)
+        return 1;
+    const TAxis& a1 = PlottedAxis(1);
+    const TAxis& a2 = PlottedAxis(2);
+    TColor color = clBlack;
+    WalkMapRecords(
+        *this,
+        [&](TColor c) {
+            color = c;
+            for (Canvas* canvas : {canvas1, canvas2})
+                if (canvas)
+                    canvas->SetPenColor(c);
+        },
+        [&] {
+            if (a1.Value && a2.Value && a1.Min < *a1.Value && *a1.Value < a1.Max && a2.Min < *a2.Value &&
+                *a2.Value < a2.Max) {
+                std::int32_t x = 0, y = 0;
+                PointPixel(x, y);
+                for (Canvas* canvas : {canvas1, canvas2})
+                    if (canvas)
+                        canvas->SetPixel(x, y, color);
+            }
+        },
+        [&] { DrawSegment(canvas1, canvas2); });
+    return 1;
+}
+
+std::int16_t TMapSystem::ReplayMapEPS(TEPSFile& eps, Canvas&) {
+    if (!DrawingSaver)
+        return 1;
+    const TAxis& a1 = PlottedAxis(1);
+    const TAxis& a2 = PlottedAxis(2);
+    WalkMapRecords(
+        *this, [&](TColor c) { eps.SetColor(c); },
+        [&] {
+            if (a1.Value && a2.Value && a1.Min < *a1.Value && *a1.Value < a1.Max && a2.Min < *a2.Value &&
+                *a2.Value < a2.Max) {
+                long double x = 0, y = 0;
+                GetScreenPointF(x, y);
+                eps.Dot(static_cast<float>(x), static_cast<float>(y));
+            }
+        },
+        [&] { DrawSegmentEPS(eps); });
+    return 1;
+}
+
+std::int16_t TMapSystem::DeleteLastMap() {
+    if (!DrawingSaver || DrawingSaver->Count() == 0)
+        return 1;
+    const std::int32_t last = DrawingSaver->Count() - 1;
+    const char kind =
+        DrawingSaver->StreamSize(last) >= 5 ? static_cast<char>(DrawingSaver->StreamMemory(last)[4]) : '\0';
+    DrawingSaver->DeleteLast();
+    if (kind == 'S')
+        StartNewSeparatrix = true;
+    return 1;
+}
+
+} // namespace tv

@@ -1,0 +1,147 @@
+// The differential equations studied through a Poincaré map P (a state to the next crossing of its
+// trajectory with a section): the draw type "Map" beside "Traject".
+//
+// TDiffEqPoincMapSystem is the frame: it dispatches every operation on DrawType ("Traject" to the
+// trajectory branch, "Map" to its abstract operations), keeps the counting settings of the map with their
+// [Count] keys, restores the state after Undo and lends the menu items "&Reverse Time" (item 1) and
+// "Draw &Separatrices" (item 2, visible only for "Map"; its main-menu check mark selects separatrices).
+// TDiffEq3_2System (ForcedSystem.h) is the stroboscopic map of periodically forced equations;
+// TDiffEqSpecMapSystem below is the frame of sections on a level of a conserved energy.
+//
+// Records of the draw type "Map" (little-endian, floats as 10-byte extended); every one starts with the
+// colour (int32, byte 0), the time step (byte 4) and the kind (byte 14). The forced systems write:
+//   'P' points:       15 start point (x, y) | 35 each Poincaré point (x, y)
+//   'S' separatrix:   15 D (int32) | 19 m (int32) | 23 P0 | 43 P1 = P^m(P0) | 63 segments of 40 bytes
+//   'C' continuation: 15 D | 19 m | 23 segments (x0, y0, x1, y1), D·m per separatrix iteration
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/DiffEqSystem.h"
+
+namespace tv {
+
+// The kinds of the records of the draw type "Map".
+namespace PoincareKinds {
+inline constexpr std::uint8_t Points = 'P';
+inline constexpr std::uint8_t Separatrix = 'S';
+inline constexpr std::uint8_t Continuation = 'C';
+inline constexpr std::uint8_t Basin = 'B';
+} // namespace PoincareKinds
+
+// Byte offsets shared by every record of the draw type "Map".
+inline constexpr std::size_t PoincareStepOffset = 4;
+inline constexpr std::size_t PoincareKindOffset = 14;
+inline constexpr std::size_t PoincareHeaderSize = 15;
+// Separatrix records: D and m, then (for 'S') the start point and its image, then the segments.
+inline constexpr std::size_t SeparatrixDivisionOffset = 15;
+inline constexpr std::size_t SeparatrixSubHarmonicOffset = 19;
+inline constexpr std::size_t SeparatrixSegmentsOffsetS = 63;
+inline constexpr std::size_t SeparatrixSegmentsOffsetC = 23;
+inline constexpr std::size_t PlanePointSize = 20;
+inline constexpr std::size_t SegmentSize = 40;
+
+class TDiffEqPoincMapSystem : public TDiffEqSystem {
+public:
+    // Offers "Traject" and "Map" (starting with "Traject"): 50 points, D = 200, S = 1, m = 1, T = 0.
+    TDiffEqPoincMapSystem();
+
+    // ---- Operations of the main window, dispatched on DrawType ----
+
+    // "Map": colour, step (and Reverse Time marks) and kind of the last record; 'S'/'C' check the
+    // separatrix items and take D and m, other kinds uncheck them and take the record's last point. The
+    // next separatrix drawing continues the last record (StartNewSeparatrix cleared).
+    std::int16_t RestoreLastDrawingState() override;
+    // [Count]: Method, TimeStep, IntegrFault, Iterations, Division, SeparIterations, SubHarmonic (no
+    // TimeInterval: a trajectory's D line carries it). Missing or bad values keep the field; a step of 0
+    // and a Division or SubHarmonic below 1 are bad values.
+    std::int16_t ReadCountParams(const std::string& fileName) override;
+    std::int16_t WriteCountParams() override;
+    std::int16_t DrawEPS(TEPSFile& eps, Canvas& canvas) override;
+    // The plot-options dialog; the separatrix items follow the draw type chosen there.
+    std::int16_t EditGraphParams() override;
+    std::int16_t Draw(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SetDefaults() override;
+    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
+    // Item 1 "&Reverse Time" (checked while TimeStep < 0), item 2 "Draw &Separatrices" (unchecked,
+    // visible only for "Map"), both separators shown.
+    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
+                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
+    std::int16_t SetRussianCaptions() override;
+    std::int16_t SetEnglishCaptions() override;
+    std::int16_t RemoveMenuItems() override;
+    // "Map": a point or separatrix record read from a slide holds its header (D and m of at least 1 for
+    // a separatrix) and finite numbers only. Records of other kinds are the subclasses' business.
+    bool CheckSlideRecord(std::int32_t index) const override;
+
+    // ---- The draw type "Map", implemented by the subclasses ----
+
+    // Advances X and T to the next point of the map; 0 means failure.
+    virtual std::int16_t PoincareStep() = 0;
+    virtual std::int16_t DrawPoincareMap(Canvas* canvas1, Canvas* canvas2) = 0;
+    virtual std::int16_t RedrawPoincare(Canvas* canvas1, Canvas* canvas2) = 0;
+    virtual std::int16_t DeleteLastPoincare() = 0;
+    virtual std::int16_t SetPoincareDefaults() = 0;
+    virtual std::int16_t LoadPoincareSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) = 0;
+    virtual std::int16_t SavePoincareSlide(const std::string& fileName, bool fullData) = 0;
+    // The click of "Draw &Separatrices": each check mark is inverted on its own.
+    virtual void SeparatricesClick();
+    virtual std::int16_t ReplayPoincareEPS(TEPSFile& eps) = 0;
+
+    // ---- Fields ----
+
+    std::int32_t Iterations = 50;     // Poincaré points of one drawing
+    std::int32_t Division = 200;      // D: points on the initial separatrix segment
+    std::int32_t SeparIterations = 1; // S: separatrix iterations of one drawing
+    std::int32_t SubHarmonic = 1;     // m: map steps per separatrix iteration
+    std::vector<long double> SeparatrixX; // the current separatrix points
+    std::vector<long double> SeparatrixY;
+
+protected:
+    // The main-menu separatrix item carries its check mark.
+    bool SeparatrixMode() const;
+    // Sets the check marks of both separatrix items (when they exist).
+    void SetSeparatrixChecks(bool checked);
+    // Shows the separatrix items for "Map" and hides them otherwise (when they exist).
+    void ShowSeparatrixItems();
+    // The values of the plotted axes 1 and 2 lie strictly inside their ranges.
+    bool PlottedPointInside() const;
+    // The pixel of the current point in `color` on both canvases, when it lies inside the ranges.
+    void SetPointPixel(Canvas* canvas1, Canvas* canvas2, TColor color);
+    // Record `index` is a separatrix record ('S' or 'C') that holds at least one complete separatrix
+    // iteration and nothing more than whole iterations, with D and m of at least 1: the record a
+    // continuation can start from. D and m are returned.
+    static bool CompleteSeparatrixRecord(const TSaver& saver, std::int32_t index, std::int32_t& division,
+                                         std::int32_t& subHarmonic);
+    // The kind of record `index`, 0 when it is too short to have one.
+    static std::uint8_t RecordKind(const TSaver& saver, std::int32_t index);
+};
+
+// Sections on a level of a conserved energy; the subclasses draw the map themselves. Their records keep
+// the colour at byte 0, a 10-byte value at byte 4 and the kind at byte 14.
+class TDiffEqSpecMapSystem : public TDiffEqPoincMapSystem {
+public:
+    // Drops the last record; after an 'S' record the next separatrix starts anew. 1.
+    std::int16_t DeleteLastPoincare() override;
+    // The conserved quantity at X with the current parameters.
+    virtual long double GetEnergy() = 0;
+
+    long double Energy = 0;             // the level on which the section lies
+    long double EnergyTolerance = 1e-6L; // the largest rise of the energy a drawing accepts
+    std::array<long double, MaxDimension + 1> StepStartX{}; // [1..10]: X before the last step
+    long double StepStartT = 0;                             // T before the last step
+
+protected:
+    // One step of the search for the next crossing: StepStartX and StepStartT keep the state before it,
+    // X and T advance by h (the step's faults and "Precision error" raise), then the pump looks for
+    // events and Esc stops. The caller made a guard for the loop and bound the method (BindMethod).
+    void SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h);
+};
+
+} // namespace tv

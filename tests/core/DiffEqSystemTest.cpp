@@ -1,0 +1,482 @@
+// Trajectories of differential equations: integration against closed forms, the record, stops, faults,
+// repaints during a drawing, undo, EPS, the counting dialog, the Reverse Time item and slides.
+#include <cfenv>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <sstream>
+
+#include "OdeTestSupport.h"
+#include "core/EPSFile.h"
+#include "core/FormulaProgram.h"
+#include "core/ProgressGauge.h"
+#include "core/Slide.h"
+#include "platform/Errors.h"
+#include "platform/Extended.h"
+
+namespace tv {
+namespace {
+
+using testing::MakeUserOscillator;
+using testing::OdeTest;
+using testing::TOscillator;
+using testing::TPostedCall;
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The commands of an EPS file with its line breaks as blanks.
+std::string EpsCommands(const std::string& file) {
+    std::string text = ReadText(file);
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// The time and the state of point k (0 = start) of a trajectory record of dimension n.
+long double PointValue(const TSaver& saver, std::int32_t record, std::int32_t n, std::int32_t k, int value) {
+    return RecordExtended(saver, record, 24 + 10 * static_cast<std::size_t>((n + 1) * k + value));
+}
+
+std::int32_t PointCount(const TSaver& saver, std::int32_t record, std::int32_t n) {
+    return (saver.StreamSize(record) - 24) / (10 * (n + 1));
+}
+
+// ---- Integration ----
+
+// For x1' = x2, x2' = -x1 each method multiplies x1 - i·x2 by its stability polynomial R(i·h) per step,
+// so the energy x1² + x2² after k steps is exactly |R(ih)|^2k of the start's.
+struct MethodCase {
+    const char* name;
+    std::complex<long double> (*amplification)(long double h);
+};
+
+std::complex<long double> RungeKutta4Factor(long double h) {
+    const std::complex<long double> z(0, h);
+    return 1.0L + z + z * z / 2.0L + z * z * z / 6.0L + z * z * z * z / 24.0L;
+}
+std::complex<long double> MersonFactor(long double h) {
+    const std::complex<long double> z(0, h);
+    return RungeKutta4Factor(h) + z * z * z * z * z / 144.0L;
+}
+std::complex<long double> EulerFactor(long double h) {
+    return 1.0L + std::complex<long double>(0, h);
+}
+
+class MethodEnergyTest : public OdeTest, public ::testing::WithParamInterface<MethodCase> {};
+
+TEST_P(MethodEnergyTest, TypedOscillatorKeepsTheEnergyTheMethodPredicts) {
+    const MethodCase& c = GetParam();
+    auto user = MakeUserOscillator();
+    TOscillator native;
+    for (TDiffEqSystem* s : {static_cast<TDiffEqSystem*>(user.get()), static_cast<TDiffEqSystem*>(&native)}) {
+        s->Method = IntegrateMethodList.Find(c.name);
+        s->TimeInterval = 2;
+        s->TimeStep = 0.01L;
+        ASSERT_EQ(s->Draw(&screen, &picture), 1);
+        const long double energy = s->X[1] * s->X[1] + s->X[2] * s->X[2];
+        const long double factor = std::norm(c.amplification(0.01L));
+        const long double expected = std::pow(factor, 200);
+        EXPECT_NEAR(energy, expected, 1e-16L) << c.name;
+        EXPECT_NEAR(s->T, 2, 1e-15L);
+    }
+    // The formula and the compiled code compute the same numbers.
+    EXPECT_EQ(Record(0), Record(1)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MethodEnergyTest,
+                         ::testing::Values(MethodCase{"R-K 4th order", RungeKutta4Factor},
+                                           MethodCase{"Merson", MersonFactor},
+                                           MethodCase{"R-K 1st order (Euler)", EulerFactor}),
+                         [](const auto& info) { return std::string(1, info.param.name[0]) + std::to_string(info.index); });
+
+TEST_F(OdeTest, FourthOrderTrajectoryFollowsTheCircleAndConservesEnergy) {
+    auto s = MakeUserOscillator();
+    s->TimeInterval = 10;
+    ASSERT_EQ(s->Draw(&screen, &picture), 1);
+    // Step k gives x1 - i·x2 = R(ih)^k exactly (up to rounding), and that is within the method's order
+    // of x1 = cos t, x2 = -sin t: a phase lag of t·h^4/120.
+    const std::complex<long double> r = RungeKutta4Factor(0.01L);
+    for (std::int32_t k = 0; k < PointCount(Store(), 0, 2); k += 97) {
+        const long double t = PointValue(Store(), 0, 2, k, 0);
+        const std::complex<long double> w = std::pow(r, k);
+        EXPECT_NEAR(PointValue(Store(), 0, 2, k, 1), w.real(), 1e-16L) << t;
+        EXPECT_NEAR(PointValue(Store(), 0, 2, k, 2), -w.imag(), 1e-16L) << t;
+        const long double bound = t * 1e-8L / 120 * 1.01L + 1e-18L;
+        EXPECT_NEAR(PointValue(Store(), 0, 2, k, 1), std::cos(t), bound) << t;
+        EXPECT_NEAR(PointValue(Store(), 0, 2, k, 2), -std::sin(t), bound) << t;
+    }
+    EXPECT_NEAR(s->X[1] * s->X[1] + s->X[2] * s->X[2], 1, 1e-10L);
+}
+
+TEST_F(OdeTest, ReversedTimeReturnsToTheStart) {
+    TOscillator s;
+    Install(s);
+    s.X[1] = 0.3L;
+    s.X[2] = -1.1L;
+    s.TimeInterval = 5;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_NEAR(s.T, 5, 1e-15L);
+    mainItems[0].Click();
+    EXPECT_LT(s.TimeStep, 0);
+    EXPECT_TRUE(mainItems[0].Checked());
+    EXPECT_TRUE(popupItems[0].Checked());
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_NEAR(s.T, 0, 1e-15L);
+    EXPECT_NEAR(s.X[1], 0.3L, 1e-10L);
+    EXPECT_NEAR(s.X[2], -1.1L, 1e-10L);
+    // The second record carries the negative step.
+    EXPECT_EQ(RecordExtended(Store(), 1, 14), -0.01L);
+}
+
+struct IntervalCase {
+    long double interval;
+    long double step;
+    std::vector<long double> times;
+};
+
+TEST_F(OdeTest, OnlyTheLastStepIsShortenedToEndOnTheInterval) {
+    const IntervalCase cases[] = {
+        {1, 0.3L, {0.3L, 0.6L, 0.9L, 1}},
+        {1, -0.3L, {-0.3L, -0.6L, -0.9L, -1}},
+        {-1, 0.3L, {0.3L, 0.6L, 0.9L, 1}},
+        {0, 0.3L, {}},
+    };
+    for (const IntervalCase& c : cases) {
+        DrawingSaver->Clear();
+        TOscillator s;
+        s.TimeInterval = c.interval;
+        s.TimeStep = c.step;
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+        EXPECT_EQ(s.TimeStep, c.step) << "the step itself stays";
+        ASSERT_EQ(Store().StreamSize(0), static_cast<std::int32_t>(24 + 30 * (c.times.size() + 1)));
+        EXPECT_EQ(RecordInt32(Store(), 0, 0), clBlue);
+        EXPECT_EQ(RecordExtended(Store(), 0, 4), std::fabs(c.interval));
+        EXPECT_EQ(RecordExtended(Store(), 0, 14), c.step);
+        for (std::size_t k = 0; k < c.times.size(); ++k)
+            EXPECT_NEAR(PointValue(Store(), 0, 2, static_cast<std::int32_t>(k + 1), 0), c.times[k], 1e-18L);
+        // The last bytes are the last point, which is the state.
+        const std::int32_t last = PointCount(Store(), 0, 2) - 1;
+        EXPECT_EQ(PointValue(Store(), 0, 2, last, 1), s.X[1]);
+        EXPECT_EQ(PointValue(Store(), 0, 2, last, 2), s.X[2]);
+        EXPECT_EQ(PointValue(Store(), 0, 2, last, 0), s.T);
+    }
+}
+
+// ---- Failures ----
+
+TEST_F(OdeTest, PrecisionErrorRaisesWithTheRecordOfThePointsBefore) {
+    TOscillator s;
+    s.IntegrFault = 0; // every estimate reaches it
+    try {
+        s.Draw(&screen, &picture);
+        FAIL() << "no precision error";
+    } catch (const EPrecisionError& e) {
+        EXPECT_EQ(std::string(e.what()), SPrecisionError);
+    }
+    EXPECT_EQ(Store().StreamSize(0), 24 + 30);
+    EXPECT_EQ(s.T, 0.01L) << "the state is the one of the failed step";
+    s.Method = EulerMethod; // no estimate, no failure
+    EXPECT_EQ(s.Draw(&screen, &picture), 1);
+}
+
+TEST_F(OdeTest, DivisionByZeroShowsItsMessageAndGoesBackOnePoint) {
+    TOscillator s;
+    s.FaultAt = 0.255L; // inside the 26th step
+    EXPECT_EQ(s.Draw(&screen, &picture), 0);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0], "Floating point division by zero");
+    EXPECT_EQ(PointCount(Store(), 0, 2), 26) << "the start and 25 steps";
+    EXPECT_NEAR(s.T, 0.25L, 1e-15L);
+    EXPECT_EQ(s.X[1], PointValue(Store(), 0, 2, 25, 1));
+    EXPECT_EQ(s.X[2], PointValue(Store(), 0, 2, 25, 2));
+    // The fault does not leak into the caller's floating-point flags.
+    EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO));
+}
+
+TEST_F(OdeTest, FormulaFailuresEndTheDrawingWithOneMessage) {
+    int reported = 0;
+    setFormulaMessageHandler([&](FormulaMessageKind, const std::string&, const std::string&) { ++reported; });
+    auto s = MakeUserOscillator();
+    s->SetFormulaText("y1 = q", FormulaTextCapacity);
+    EXPECT_THROW(s->Draw(&screen, &picture), ECouldnotCompile);
+    reported = 0;
+    s->SetFormulaText("y1 = 1/(x1 - 1); y2 = 0", FormulaTextCapacity);
+    s->X[1] = 1;
+    try {
+        s->Draw(&screen, &picture);
+        FAIL() << "no run-time error";
+    } catch (const EFormulaRuntime& e) {
+        EXPECT_EQ(std::string(e.what()), "Error: division by zero");
+    }
+    EXPECT_EQ(reported, 0) << "the message is the exception's, shown once by the main window";
+    setFormulaMessageHandler({});
+}
+
+// ---- Stopping and repainting while drawing ----
+
+TEST_F(OdeTest, EscFromTheRightSideStopsWithinOneStep) {
+    TOscillator s;
+    s.TimeInterval = 100;
+    s.StopAfter = 500;
+    EXPECT_THROW(s.Draw(&screen, &picture), EStopDrawing);
+    EXPECT_FALSE(StopDrawingFlag);
+    EXPECT_LT(s.Calls - s.StopAfter, 6) << "the step in progress ends, no further one starts";
+    // The state is the last stored (and drawn) point, from which the next drawing goes on.
+    const std::int32_t last = PointCount(Store(), 0, 2) - 1;
+    EXPECT_EQ(s.X[1], PointValue(Store(), 0, 2, last, 1));
+    EXPECT_EQ(s.T, PointValue(Store(), 0, 2, last, 0));
+}
+
+TEST_F(OdeTest, EscPostedToTheWindowStopsAtTheNextPumpPass) {
+    PumpEveryStep();
+    TOscillator s;
+    s.TimeInterval = 100;
+    TPostedCall esc([] { StopDrawingFlag = true; });
+    esc.Post();
+    try {
+        s.Draw(&screen, &picture);
+        FAIL() << "not stopped";
+    } catch (const EStopDrawing& e) {
+        EXPECT_EQ(std::string(e.what()), SDrawingCanceled);
+    }
+    EXPECT_EQ(PointCount(Store(), 0, 2), 2);
+}
+
+TEST_F(OdeTest, RepaintDuringTheDrawingDoesNotDisturbIt) {
+    TOscillator undisturbed;
+    undisturbed.TimeInterval = 3;
+    undisturbed.DrawAxes(true, &screen, &picture);
+    ASSERT_EQ(undisturbed.Draw(&screen, &picture), 1);
+    const std::vector<unsigned char> expected = Record(0);
+    const QImage expectedPicture = picture.Image().copy();
+    DrawingSaver->Clear();
+
+    PumpEveryStep();
+    TOscillator s;
+    s.TimeInterval = 3;
+    s.DrawAxes(true, &screen, &picture);
+    // What the paint handler does when the window is resized during a drawing.
+    TPostedCall repaint([&] {
+        GraphSettings.RepaintedWhileDrawing = true;
+        s.Redraw(&screen, &picture);
+        screen.SetPenColor(clRed);
+    });
+    s.OnCall = [&](long calls) {
+        if (calls == 600)
+            repaint.Post();
+    };
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_FALSE(GraphSettings.RepaintedWhileDrawing);
+    EXPECT_EQ(Record(0), expected);
+    EXPECT_EQ(s.X[1], undisturbed.X[1]);
+    EXPECT_EQ(s.T, undisturbed.T);
+    EXPECT_TRUE(picture.Image() == expectedPicture);
+}
+
+// ---- Undo, replay and EPS ----
+
+TEST_F(OdeTest, UndoAndReplayGiveThePictureAndStateOfBefore) {
+    TOscillator s;
+    Install(s);
+    s.DrawAxes(true, &screen, &picture);
+    GraphSettings.DrawColor = clRed;
+    s.TimeInterval = 2;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    GraphSettings.DrawColor = clGreen;
+    s.X[1] = 0.5L;
+    s.TimeStep = -0.02L;
+    s.TimeInterval = 4;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const QImage before = picture.Image().copy();
+    const QImage beforeScreen = screen.Image().copy();
+    const std::array<long double, 11> x = s.X;
+    const long double t = s.T;
+
+    GraphSettings.DrawColor = clBlue;
+    s.ReverseTimeClick();
+    s.TimeInterval = 7;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_FALSE(picture.Image() == before);
+    ASSERT_EQ(s.Undo(&screen, &picture), 1);
+    EXPECT_TRUE(picture.Image() == before);
+    EXPECT_TRUE(screen.Image() == beforeScreen);
+    EXPECT_EQ(s.X, x);
+    EXPECT_EQ(s.T, t);
+    EXPECT_EQ(GraphSettings.DrawColor, clGreen);
+    EXPECT_EQ(s.TimeInterval, 4);
+    EXPECT_EQ(s.TimeStep, -0.02L);
+    EXPECT_TRUE(mainItems[0].Checked());
+    // Undo of the last record leaves the state alone.
+    s.Undo(&screen, &picture);
+    s.X[1] = 42;
+    s.Undo(&screen, &picture);
+    EXPECT_EQ(Store().Count(), 0);
+    EXPECT_EQ(s.X[1], 42);
+}
+
+TEST_F(OdeTest, RedrawAndEpsLeaveTheStateAndDrawEverySegment) {
+    TOscillator s;
+    s.TimeInterval = 1; // 100 segments, all inside the window
+    const std::string empty = TempFile("empty.eps"), full = TempFile("full.eps");
+    s.SetScale();
+    s.SaveEPS(empty, picture, 640, 480);
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    s.X[1] = 7;
+    s.T = 3;
+    s.Redraw(&screen, &picture);
+    s.SaveEPS(full, picture, 640, 480);
+    EXPECT_EQ(s.X[1], 7);
+    EXPECT_EQ(s.T, 3);
+    EXPECT_EQ(CountOf(EpsCommands(full), " l s") - CountOf(EpsCommands(empty), " l s"), 100u);
+    EXPECT_NE(ReadText(full).find("0 0 1 srgb"), std::string::npos) << "the record's colour";
+}
+
+// ---- Dialog and menu items ----
+
+TEST_F(OdeTest, CountingDialogTakesMagnitudesAndKeepsTheReverseMarkInStep) {
+    TOscillator s;
+    Install(s);
+    forms.CountParam.Script({.Ok = true, .Typed = {{0, "-3"}, {1, "-0.05"}}, .Method = "Merson", .ErrorText = "-1e-4"});
+    EXPECT_EQ(s.EditCountParams(), 1);
+    EXPECT_EQ(s.TimeInterval, 3);
+    EXPECT_EQ(s.TimeStep, -0.05L);
+    EXPECT_EQ(s.IntegrFault, 1e-4L);
+    EXPECT_EQ(s.Method, MersonMethod);
+    EXPECT_TRUE(mainItems[0].Checked());
+    EXPECT_TRUE(popupItems[0].Checked());
+    ASSERT_EQ(forms.CountParam.Shown.size(), 2u);
+    EXPECT_EQ(forms.CountParam.Shown[0].Name, "Time interval");
+    EXPECT_EQ(forms.CountParam.Shown[1].Name, "Initial time step");
+
+    // A step of 0 is refused: a beep, and the dialog again with what was typed.
+    forms.CountParam.AnswerOk({{1, "0"}});
+    forms.CountParam.AnswerOk({{1, "0.2"}});
+    EXPECT_EQ(s.EditCountParams(), 1);
+    EXPECT_EQ(ui.Beeps, 1);
+    EXPECT_EQ(s.TimeStep, 0.2L);
+    EXPECT_FALSE(mainItems[0].Checked());
+    forms.CountParam.AnswerOk({{1, "0"}});
+    forms.CountParam.AnswerCancel();
+    s.EditCountParams();
+    EXPECT_EQ(s.TimeStep, 0.2L);
+    forms.CountParam.AnswerCancel();
+    s.EditCountParams();
+    EXPECT_EQ(s.TimeStep, 0.2L);
+}
+
+TEST_F(OdeTest, ReverseTimeItemFollowsTheSignOfTheStep) {
+    TOscillator s;
+    s.TimeStep = -0.01L;
+    Install(s);
+    EXPECT_EQ(mainItems[0].Caption(), "&Reverse Time");
+    EXPECT_TRUE(mainItems[0].Visible());
+    EXPECT_TRUE(mainItems[0].Checked()) << "installed with the mark of a negative step";
+    EXPECT_TRUE(mainSeparator.Visible());
+    EXPECT_FALSE(mainItems[1].Visible());
+    popupItems[0].Click();
+    EXPECT_EQ(s.TimeStep, 0.01L);
+    EXPECT_FALSE(mainItems[0].Checked());
+    EXPECT_FALSE(popupItems[0].Checked());
+    s.SetRussianCaptions();
+    EXPECT_EQ(mainItems[0].Caption(), MenuCaption(ReverseTimeCaptionId, true));
+    s.RemoveMenuItems();
+    EXPECT_FALSE(mainItems[0].Visible());
+    EXPECT_FALSE(mainItems[0].HasClickHandler());
+    EXPECT_FALSE(popupSeparator.Visible());
+}
+
+// ---- Slides ----
+
+TEST_F(OdeTest, SlideOfTrajectoriesRoundTripsThroughItsLinesAndItsData) {
+    auto s = MakeUserOscillator();
+    s->SetDimension(3);
+    s->SetFormulaText("y1 = x2; y2 = -x1; y3 = 0", FormulaTextCapacity);
+    GraphSettings.DrawColor = 255;
+    s->X[1] = 1;
+    s->X[2] = 0;
+    s->X[3] = 0.5L;
+    ASSERT_EQ(s->Draw(&screen, &picture), 1);
+    GraphSettings.DrawColor = clGreen;
+    s->TimeStep = -0.02L;
+    s->TimeInterval = 1.5L;
+    ASSERT_EQ(s->Draw(&screen, &picture), 1);
+    const std::vector<unsigned char> first = Record(0), second = Record(1);
+
+    const std::string file = TempFile("traject.ini");
+    ASSERT_EQ(s->SaveSlide(file, false), 1);
+    const std::string text = ReadText(file);
+    EXPECT_NE(text.find("[Count]\r\nMethod=R-K 4th order\r\nTimeInterval=1.5\r\nTimeStep=-0.02\r\nIntegrFault=0.001\r\n\r\n"
+                        "[Drawing]\r\nD1=255,5,0.01,0,1,0,0.5\r\nD2=32768,1.5,-0.02,5,"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("[Data]"), std::string::npos);
+
+    // Read back: the drawings are computed again from their lines. The first starts from numbers that
+    // 15 digits hold exactly and comes back byte for byte; the second from rounded ones.
+    DrawingSaver->Clear();
+    s->TimeStep = 0.7L;
+    ASSERT_EQ(s->LoadSlide(file, &screen, &picture), 1);
+    ASSERT_EQ(Store().Count(), 2);
+    EXPECT_EQ(Record(0), first);
+    ASSERT_EQ(Record(1).size(), second.size());
+    for (std::size_t at = 4; at < second.size(); at += 10)
+        EXPECT_NEAR(GetExtended(Record(1).data() + at), GetExtended(second.data() + at), 1e-13L);
+    EXPECT_EQ(s->TimeStep, -0.02L);
+    EXPECT_EQ(LoadProgressGauge->Progress(), 100);
+
+    // With the data the records come back byte for byte, without computing.
+    const std::vector<unsigned char> loaded0 = Record(0), loaded1 = Record(1);
+    ASSERT_EQ(s->SaveSlide(file, true), 1);
+    DrawingSaver->Clear();
+    s->SetFormulaText("y1 = q", FormulaTextCapacity); // would not compile
+    ASSERT_EQ(s->LoadSlide(file, &screen, &picture), 1);
+    ASSERT_EQ(Store().Count(), 2);
+    EXPECT_EQ(Record(0), loaded0);
+    EXPECT_EQ(Record(1), loaded1);
+}
+
+TEST_F(OdeTest, BadSlideLinesAndValuesAreLeftOut) {
+    TOscillator s;
+    const std::string file = TempFile("bad.ini");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\r\n[System]\r\nName=Oscillator\r\n\r\n[Graph]\r\nDrawType=Traject\r\nWindowDim=2\r\n"
+               "Axis1=x1\r\nMin1=-2\r\nMax1=2\r\nMark1=0\r\nAxis2=x2\r\nMin2=-2\r\nMax2=2\r\nMark2=0\r\n\r\n"
+               "[Count]\r\nMethod=Merson\r\nTimeInterval=1\r\nTimeStep=0\r\nIntegrFault=abc\r\n\r\n"
+               "[Drawing]\r\n"
+               "D1=255,1,0.1,0,1,zz\r\n"  // not a number: skipped
+               "D2=255,1,0,0,1,0\r\n"     // a step of 0: skipped, the step kept
+               "D3=255,1,-0.1,0,1,2\r\n"; // drawn backwards from (1, 2)
+    }
+    Install(s);
+    ASSERT_EQ(s.LoadSlide(file, &screen, &picture), 1);
+    EXPECT_EQ(s.Method, MersonMethod);
+    EXPECT_EQ(s.IntegrFault, 0.001L);
+    ASSERT_EQ(Store().Count(), 1);
+    EXPECT_EQ(RecordExtended(Store(), 0, 14), -0.1L);
+    EXPECT_EQ(PointValue(Store(), 0, 2, 0, 2), 2);
+    EXPECT_TRUE(mainItems[0].Checked());
+
+    TOscillator other;
+    other.Name = "Other";
+    EXPECT_EQ(other.LoadSlide(file, &screen, &picture), 0);
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.back(), SInvalidSlideFile);
+    EXPECT_EQ(other.LoadSlide("", &screen, &picture), 1) << "no slide and no default slide: nothing to do";
+}
+
+} // namespace
+} // namespace tv

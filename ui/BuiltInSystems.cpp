@@ -1,0 +1,86 @@
+#include "ui/BuiltInSystems.h"
+
+#include "core/SysList.h"
+#include "core/System.h"
+
+#include <array>
+
+namespace tv {
+
+namespace {
+
+// The factory of a table row: `Make<TCathalaSystem>`.
+template <class T> std::unique_ptr<TSystem> Make() {
+    return std::make_unique<T>();
+}
+
+// To add a system, include its header above and put Make<TItsClass> into its row.
+const std::array<TBuiltInSystem, 53> Table{{
+    {"Cathala", "Map", nullptr},
+    {"Chirikov", "Map", nullptr},
+    {"Henon1", "Map", nullptr},
+    {"Henon2", "Map", nullptr},
+    {"Julia inverse", "Map", nullptr},
+    {"Julia 3D inverse", "Map", nullptr},
+    {"Meiss-Gomez", "Map", nullptr},
+    {"Mira1", "Map", nullptr},
+    {"Mira2", "Map", nullptr},
+    {"Mira3", "Map", nullptr},
+    {"Mira & Gumowski", "Map", nullptr},
+    {"Nonmonoton", "Map", nullptr},
+    {"Zaslavsky", "Map", nullptr},
+    {"Julia", "Fractal", nullptr},
+    {"Julia 3D", "Fractal", nullptr},
+    {"Julia2", "Fractal", nullptr},
+    {"Julia3", "Fractal", nullptr},
+    {"Julia4", "Fractal", nullptr},
+    {"Mandelbrot", "Fractal", nullptr},
+    {"Mandelbrot 3D", "Fractal", nullptr},
+    {"Mira1 fractal", "Fractal", nullptr},
+    {"Mira3 fractal", "Fractal", nullptr},
+    {"Newton", "Fractal", nullptr},
+    {"Brusselator", "ODE", nullptr},
+    {"Chua", "ODE", nullptr},
+    {"Duffing", "ODE", nullptr},
+    {"DuffingParam", "ODE", nullptr},
+    {"DuffingPolyHarm", "ODE", nullptr},
+    {"DuffingType", "ODE", nullptr},
+    {"DuffingVanDerPole", "ODE", nullptr},
+    {"Goodwin", "ODE", nullptr},
+    {"Hamilton Torus", "ODE", nullptr},
+    {"Henon-Heiles", "ODE", nullptr},
+    {"Kepler", "ODE", nullptr},
+    {"Kepler1", "ODE", nullptr},
+    {"Kolmogorov-Volterra", "ODE", nullptr},
+    {"Lorenz", "ODE", nullptr},
+    {"Model for Henon-Heiles", "ODE", nullptr},
+    {"Pendulum", "ODE", nullptr},
+    {"Pendulum Varnak", "ODE", nullptr},
+    {"PendulumParam", "ODE", nullptr},
+    {"PendulumPoly", "ODE", nullptr},
+    {"Quadratical", "ODE", nullptr},
+    {"Rayleigh", "ODE", nullptr},
+    {"Roessler", "ODE", nullptr},
+    {"Rigid Body Dynamics", "ODE", nullptr},
+    {"Volterra", "ODE", nullptr},
+    {"Brusselator PDE", "PDE (Diffusion)", nullptr},
+    {"Fitz Hugh - Nagumo", "PDE (Diffusion)", nullptr},
+    {"Lengyel-Epstein", "PDE (Diffusion)", nullptr},
+    {"Thermal Conductivity 2D", "PDE (Diffusion)", nullptr},
+    {"Neuron Model 1", "Semi-discrete", nullptr},
+    {"Neuron Model 2", "Semi-discrete", nullptr},
+}};
+
+} // namespace
+
+std::span<const TBuiltInSystem> BuiltInSystemTable() {
+    return Table;
+}
+
+void RegisterBuiltInSystems() {
+    for (const TBuiltInSystem& row : Table)
+        if (row.Create)
+            RegisterSystem(row.Name, row.Category, "", row.Create());
+}
+
+} // namespace tv
