@@ -17,8 +17,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 
 namespace {
 

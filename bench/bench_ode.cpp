@@ -6,7 +6,9 @@
 // with the right-hand side compiled in C++ and once typed as a user formula run by the interpreter.
 //
 // Counters: steps_per_s of the drawing, bare_steps_per_s of the reference loop, ratio = drawing time /
-// bare time per step (goals: at most 1.3 for compiled right-hand sides, at most 3 for formulas).
+// bare time per step (goals: at most 1.3 for compiled right-hand sides, at most 3 for formulas), and
+// ratio_step = drawing time / time of a plain loop of the method's Step on the system's own right-hand
+// side: what drawing, storing and pumping add to the stepping itself.
 #include "core/DiffEqSystem.h"
 #include "core/Globals.h"
 #include "core/GraphSettings.h"
@@ -50,10 +52,15 @@ inline void Duffing(const long double* x, long double t, long double* dx) {
     dx[1] = -0.25L * x[1] + x[0] - x[0] * x[0] * x[0] + 0.3L * std::cos(1.2L * t);
 }
 
-const TProblem kLorenz{"Lorenz", 3, 0.001L, {1, 1, 1}, {-25, 25, -30, 30},
+const TProblem kLorenz{"Lorenz",
+                       3,
+                       0.001L,
+                       {1, 1, 1},
+                       {-25, 25, -30, 30},
                        "y1 = 10*(x2 - x1); y2 = x1*(28 - x3) - x2; y3 = x1*x2 - 8/3*x3"};
-const TProblem kDuffing{"Duffing", 2, 0.01L, {0.5L, 0, 0}, {-2, 2, -2, 2},
-                        "y1 = x2; y2 = -0.25*x2 + x1 - x1*x1*x1 + 0.3*cos(1.2*t)"};
+const TProblem kDuffing{"Duffing",      2,
+                        0.01L,          {0.5L, 0, 0},
+                        {-2, 2, -2, 2}, "y1 = x2; y2 = -0.25*x2 + x1 - x1*x1*x1 + 0.3*cos(1.2*t)"};
 
 // A compiled system: the right-hand side is a virtual member, as in every built-in system.
 template <void (*F)(const long double*, long double, long double*)>
@@ -115,7 +122,8 @@ double BareLoop(const TProblem& p, long double& checksum) {
         F(y.data(), t + h / 5, k6.data());
         long double e = 0;
         for (int i = 0; i < N; ++i) {
-            const long double err = h * (42 * k1[i] + 224 * k3[i] + 21 * k4[i] - 162 * k5[i] - 125 * k6[i]) / 336;
+            const long double err =
+                h * (42 * k1[i] + 224 * k3[i] + 21 * k4[i] - 162 * k5[i] - 125 * k6[i]) / 336;
             if (std::fabs(err) > e)
                 e = std::fabs(err);
             x[i] = x[i] + h * (k1[i] + 4 * k3[i] + k4[i]) / 6;
@@ -123,6 +131,21 @@ double BareLoop(const TProblem& p, long double& checksum) {
         t = t + h;
         failures += e >= 1;
     }
+    checksum = x[0] + x[1] + t + failures;
+    return Seconds(start);
+}
+
+double StepLoop(tv::TDiffEqSystem& s, const TProblem& p, long double& checksum) {
+    tv::TIntegrateMethod& method = *tv::RungeKutta4Method;
+    method.RightSide = tv::TRightSide::Of<&tv::TDiffEqSystem::RightSide>(s);
+    std::array<long double, tv::MaxStepDimension> x{};
+    for (int i = 0; i < p.n; ++i)
+        x[static_cast<std::size_t>(i)] = p.start[static_cast<std::size_t>(i)];
+    long double t = 0, h = p.h;
+    int failures = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kSteps; ++k)
+        failures += method.Step(p.n, h, s.IntegrFault, t, x);
     checksum = x[0] + x[1] + t + failures;
     return Seconds(start);
 }
@@ -154,7 +177,7 @@ void RunDrawing(benchmark::State& state, const TProblem& p, bool formula) {
     }
     Prepare(*s, p);
 
-    double ours = 0, bare = 0;
+    double ours = 0, bare = 0, stepping = 0;
     long double checksum = 0;
     bool oursFirst = true;
     for (auto _ : state) {
@@ -166,6 +189,7 @@ void RunDrawing(benchmark::State& state, const TProblem& p, bool formula) {
             bare += BareLoop<F, N>(p, checksum);
             ours += DrawLoop(*s, p, screen, picture);
         }
+        stepping += StepLoop(*s, p, checksum);
         oursFirst = !oursFirst;
         benchmark::DoNotOptimize(checksum);
     }
@@ -173,6 +197,7 @@ void RunDrawing(benchmark::State& state, const TProblem& p, bool formula) {
     state.counters["steps_per_s"] = kSteps * n / ours;
     state.counters["bare_steps_per_s"] = kSteps * n / bare;
     state.counters["ratio"] = ours / bare;
+    state.counters["ratio_step"] = ours / stepping;
     state.SetLabel(std::string(p.name) + (formula ? ", formula" : ", compiled") +
                    ": whole drawing loop / bare six-stage loop (goal <= " + (formula ? "3" : "1.3") + ")");
     tv::DrawingSaver.reset();

@@ -176,7 +176,8 @@ void TDiffEqSystem::RightSide(const long double* X, long double t, long double* 
     // A run-time error raises instead of being shown: otherwise every later evaluation of the drawing
     // would show the same message again.
     Program->evaluate(t, std::span<const long double>(X, n),
-                      std::span<const long double>(Params.data() + 1, MaxParams), std::span<long double>(DX, n));
+                      std::span<const long double>(Params.data() + 1, MaxParams),
+                      std::span<long double>(DX, n));
 }
 
 TIntegrateMethod& TDiffEqSystem::BindMethod() {
@@ -191,7 +192,8 @@ TIntegrateMethod& TDiffEqSystem::BindMethod() {
 
 void TDiffEqSystem::IntegrationStep(TIntegrateMethod& method, FpGuard& guard, long double& h, long double& t,
                                     long double* x) {
-    const std::int16_t result = method.Step(Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
+    const std::int16_t result =
+        method.Step(Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
     guard.Check();
     if (result != 0)
         throw EPrecisionError(SPrecisionError);
@@ -393,24 +395,6 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
 }
 
 namespace {
-
-// Keeps X and T of a system and puts them back when it goes, also when an exception passes.
-class TStateKeeper {
-public:
-    TStateKeeper(TSystem& system, long double& t) : System_(system), TRef_(t), X_(system.X), T_(t) {}
-    ~TStateKeeper() {
-        System_.X = X_;
-        TRef_ = T_;
-    }
-    TStateKeeper(const TStateKeeper&) = delete;
-    TStateKeeper& operator=(const TStateKeeper&) = delete;
-
-private:
-    TSystem& System_;
-    long double& TRef_;
-    std::array<long double, TSystem::MaxDimension + 1> X_;
-    long double T_;
-};
 
 // Reads the time and the N coordinates of the next point; false when the record ends first (a point
 // cut short is dropped).
@@ -675,7 +659,8 @@ std::int16_t TDiffEqSystem::ReadCountParams(const std::string& fileName) {
         if (TIntegrateMethod* method = IntegrateMethodList.Find(text))
             Method = method;
     long double value = 0;
-    if (ReadIniString(fileName, "[Count]", "TimeStep", text) == 1 && TryStrToFloat(text, value) && value != 0) {
+    if (ReadIniString(fileName, "[Count]", "TimeStep", text) == 1 && TryStrToFloat(text, value) &&
+        value != 0) {
         TimeStep = value;
         SyncReverseTimeChecks();
     }
@@ -739,7 +724,8 @@ std::int16_t TDiffEqSystem::LoadTrajectorySlide(const std::string& fileName, Can
             for (std::int32_t i = 1; i < n; ++i)
                 X[i] = StrToFloat(NextSlideField(rest));
             X[n] = StrToFloat(NextSlideField(rest, true));
-            LoadProgressGauge->SetProgress(static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / m * 100)));
+            LoadProgressGauge->SetProgress(
+                static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / m * 100)));
             Draw(canvas1, canvas2);
         } catch (const EStopDrawing&) {
             throw;

@@ -22,6 +22,7 @@
 // kept equal to (TimeStep < 0) by every operation that changes the step.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,8 @@
 
 #include "core/IntegrateMethod.h"
 #include "core/Saver.h"
-#include "core/SystemDialogs.h"
 #include "core/System.h"
+#include "core/SystemDialogs.h"
 
 namespace tv {
 
@@ -157,6 +158,25 @@ std::string SlideNumber(long double value);
 // Splits a D line of a slide: the text up to the next comma, removing it and the comma from `rest`; the
 // whole rest when `last`. Without a comma the field is empty (it then fails to convert), the rest stays.
 std::string NextSlideField(std::string& rest, bool last = false);
+
+// Keeps X and T of a system and puts them back when it goes, also when an exception passes: replays run
+// the stored points through the state.
+class TStateKeeper {
+public:
+    TStateKeeper(TSystem& system, long double& t) : System_(system), TRef_(t), X_(system.X), T_(t) {}
+    ~TStateKeeper() {
+        System_.X = X_;
+        TRef_ = T_;
+    }
+    TStateKeeper(const TStateKeeper&) = delete;
+    TStateKeeper& operator=(const TStateKeeper&) = delete;
+
+private:
+    TSystem& System_;
+    long double& TRef_;
+    std::array<long double, TSystem::MaxDimension + 1> X_;
+    long double T_;
+};
 
 // Sequential reading of one record of the drawing store, straight from its bytes.
 class TRecordReader {

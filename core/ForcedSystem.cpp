@@ -51,24 +51,6 @@ bool CountOutOfRange(const TCountValue& value) {
     return std::get<std::int32_t>(value) == std::numeric_limits<std::int32_t>::min();
 }
 
-// Keeps X and T of a system while records are replayed through it.
-class TPointKeeper {
-public:
-    TPointKeeper(TSystem& system, long double& t) : System_(system), TRef_(t), X_(system.X), T_(t) {}
-    ~TPointKeeper() {
-        System_.X = X_;
-        TRef_ = T_;
-    }
-    TPointKeeper(const TPointKeeper&) = delete;
-    TPointKeeper& operator=(const TPointKeeper&) = delete;
-
-private:
-    TSystem& System_;
-    long double& TRef_;
-    std::array<long double, TSystem::MaxDimension + 1> X_;
-    long double T_;
-};
-
 } // namespace
 
 // ---- Construction and the frequency ----
@@ -235,7 +217,8 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
     return 1;
 }
 
-std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard& guard, bool fresh) {
+std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard& guard,
+                                                bool fresh) {
     TSaver& saver = *DrawingSaver;
     const std::int32_t n = Dimension;
     const TColor color = GraphSettings.DrawColor;
@@ -339,8 +322,8 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
                 }
                 SeparatrixX[static_cast<std::size_t>(j)] = X[1];
                 SeparatrixY[static_cast<std::size_t>(j)] = X[2];
-                DrawProgressGauge->SetProgress(GaugePercent(
-                    (static_cast<long double>(j + 1) * s + it) / (static_cast<long double>(s) * d) * 100));
+                DrawProgressGauge->SetProgress(GaugePercent((static_cast<long double>(j + 1) * s + it) /
+                                                            (static_cast<long double>(s) * d) * 100));
             }
         }
     } catch (const EZeroDivide& e) {
@@ -369,7 +352,8 @@ namespace {
 // Walks the records of the draw type "Map": a colour per record, then the segments of separatrix
 // records and the points of point records, each only when complete. Other kinds are passed over.
 template <class Color, class Segment, class Point>
-void WalkPoincareRecords(const TSaver& saver, TSystem& system, Color onColor, Segment onSegment, Point onPoint) {
+void WalkPoincareRecords(const TSaver& saver, TSystem& system, Color onColor, Segment onSegment,
+                         Point onPoint) {
     for (std::int32_t index = 0; index < saver.Count(); ++index) {
         TRecordReader reader(saver, index);
         std::int32_t color = 0;
@@ -406,17 +390,18 @@ std::int16_t TDiffEq3_2System::RedrawPoincare(Canvas* canvas1, Canvas* canvas2) 
     if (!DrawingSaver)
         return 1;
     // The replay must leave the state alone: a repaint may come after the user chose a new start point.
-    TPointKeeper keep(*this, T);
+    TStateKeeper keep(*this, T);
     WalkPoincareRecords(
         *DrawingSaver, *this, [&](TColor color) { SetPens(canvas1, canvas2, color); },
-        [&] { DrawSegment(canvas1, canvas2); }, [&](TColor color) { SetPointPixel(canvas1, canvas2, color); });
+        [&] { DrawSegment(canvas1, canvas2); },
+        [&](TColor color) { SetPointPixel(canvas1, canvas2, color); });
     return 1;
 }
 
 std::int16_t TDiffEq3_2System::ReplayPoincareEPS(TEPSFile& eps) {
     if (!DrawingSaver)
         return 1;
-    TPointKeeper keep(*this, T);
+    TStateKeeper keep(*this, T);
     WalkPoincareRecords(
         *DrawingSaver, *this, [&](TColor color) { eps.SetColor(color); }, [&] { DrawSegmentEPS(eps); },
         [&](TColor) {
@@ -456,8 +441,9 @@ std::int16_t TDiffEq3_2System::EditCountParams() {
                    std::get<std::int32_t>(v[3]) == 0 || CountOutOfRange(v[1]) || CountOutOfRange(v[2]) ||
                    CountOutOfRange(v[3]);
         };
-        if (!RunCountDialog({SInitialTimeStep, SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder},
-                            values, method, error, refused))
+        if (!RunCountDialog(
+                {SInitialTimeStep, SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder}, values,
+                method, error, refused))
             return 1;
         TimeStep = std::get<long double>(values[0]);
         Division = CountMagnitude(values[1]);
@@ -504,8 +490,8 @@ std::int16_t TDiffEq3_2System::SavePoincareSlide(const std::string& fileName, bo
                 const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
                 const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
                 const std::int64_t iterations = Round((((bytes - 23) / 10 / 2 - 2) / m / d) / 2);
-                out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d,%g,%g", ++line, color, step, "S", d, iterations, m,
-                                     RecordExtended(saver, index, 23), RecordExtended(saver, index, 33)));
+                out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d,%g,%g", ++line, color, step, "S", d, iterations,
+                                     m, RecordExtended(saver, index, 23), RecordExtended(saver, index, 33)));
             } else if (kind == PoincareKinds::Continuation && size >= SeparatrixSegmentsOffsetC) {
                 const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
                 const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
@@ -577,7 +563,8 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
                 X[2] = StrToFloat(NextSlideField(rest, true));
                 StartNewSeparatrix = true;
             }
-            LoadProgressGauge->SetProgress(static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / total * 100)));
+            LoadProgressGauge->SetProgress(
+                static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / total * 100)));
             Draw(canvas1, canvas2);
         } catch (const EStopDrawing&) {
             throw;

@@ -61,8 +61,8 @@ public:
     long double GetFrequency() const;
 
     long double FrequencyValue = 0;
-    std::int32_t FrequencyParam = 0;     // k of P<k>, 0 when given as a number
-    long double* Frequency = nullptr;    // FrequencyValue or Params[k]
+    std::int32_t FrequencyParam = 0;  // k of P<k>, 0 when given as a number
+    long double* Frequency = nullptr; // FrequencyValue or Params[k]
     bool FrequencyByParam = false;
 
 private:

@@ -110,6 +110,8 @@ std::int16_t TDiffEqPoincMapSystem::LoadSlide(const std::string& fileName, Canva
     std::string file;
     if (const std::int16_t result = BeginLoadSlide(fileName, file); result >= 0)
         return result;
+    // The slide may have brought another draw type.
+    ShowSeparatrixItems();
     switch (DrawType) {
     case DrawTypes::Traject:
         return LoadTrajectorySlide(file, canvas1, canvas2);
@@ -202,7 +204,8 @@ bool TDiffEqPoincMapSystem::CheckSlideRecord(std::int32_t index) const {
                RecordValuesFinite(saver, index, PoincareHeaderSize);
     case PoincareKinds::Separatrix:
     case PoincareKinds::Continuation:
-        return size >= SeparatrixSegmentsOffsetC && RecordInt32(saver, index, SeparatrixDivisionOffset) >= 1 &&
+        return size >= SeparatrixSegmentsOffsetC &&
+               RecordInt32(saver, index, SeparatrixDivisionOffset) >= 1 &&
                RecordInt32(saver, index, SeparatrixSubHarmonicOffset) >= 1 &&
                std::isfinite(RecordExtended(saver, index, PoincareStepOffset)) &&
                RecordValuesFinite(saver, index, SeparatrixSegmentsOffsetC);
@@ -217,9 +220,8 @@ bool TDiffEqPoincMapSystem::CompleteSeparatrixRecord(const TSaver& saver, std::i
     if (kind != PoincareKinds::Separatrix && kind != PoincareKinds::Continuation)
         return false;
     const auto size = static_cast<std::int64_t>(saver.StreamSize(index));
-    const std::int64_t start = static_cast<std::int64_t>(kind == PoincareKinds::Separatrix
-                                                             ? SeparatrixSegmentsOffsetS
-                                                             : SeparatrixSegmentsOffsetC);
+    const std::int64_t start = static_cast<std::int64_t>(
+        kind == PoincareKinds::Separatrix ? SeparatrixSegmentsOffsetS : SeparatrixSegmentsOffsetC);
     if (size < start)
         return false;
     const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);

@@ -96,10 +96,10 @@ public:
 
     // ---- Fields ----
 
-    std::int32_t Iterations = 50;     // Poincaré points of one drawing
-    std::int32_t Division = 200;      // D: points on the initial separatrix segment
-    std::int32_t SeparIterations = 1; // S: separatrix iterations of one drawing
-    std::int32_t SubHarmonic = 1;     // m: map steps per separatrix iteration
+    std::int32_t Iterations = 50;         // Poincaré points of one drawing
+    std::int32_t Division = 200;          // D: points on the initial separatrix segment
+    std::int32_t SeparIterations = 1;     // S: separatrix iterations of one drawing
+    std::int32_t SubHarmonic = 1;         // m: map steps per separatrix iteration
     std::vector<long double> SeparatrixX; // the current separatrix points
     std::vector<long double> SeparatrixY;
 
@@ -132,7 +132,7 @@ public:
     // The conserved quantity at X with the current parameters.
     virtual long double GetEnergy() = 0;
 
-    long double Energy = 0;             // the level on which the section lies
+    long double Energy = 0;              // the level on which the section lies
     long double EnergyTolerance = 1e-6L; // the largest rise of the energy a drawing accepts
     std::array<long double, MaxDimension + 1> StepStartX{}; // [1..10]: X before the last step
     long double StepStartT = 0;                             // T before the last step

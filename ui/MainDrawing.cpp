@@ -91,7 +91,8 @@ void TTvMainForm::ShowPointText(std::int32_t x, std::int32_t y) {
 }
 
 std::string TTvMainForm::PictureSizeText() const {
-    return std::to_string(FBitmap ? FBitmap->Width() : 0) + "x" + std::to_string(FBitmap ? FBitmap->Height() : 0);
+    return std::to_string(FBitmap ? FBitmap->Width() : 0) + "x" +
+           std::to_string(FBitmap ? FBitmap->Height() : 0);
 }
 
 void TTvMainForm::SetPlotCursor() {
@@ -114,9 +115,10 @@ void TTvMainForm::SetEditCommandsEnabled(bool enabled) {
 }
 
 void TTvMainForm::DisableCommands() {
-    for (QAction* a : {Saveasslide1, Savepicture1, Print1, Showpoint1, Boxedaxes1, Draw1, Count1, Graph1, FullData1,
-                       SaveSlSBtn, SavePSBtn, PrintSBtn, InitPntSBtn, SysParSBtn, ForeColorSBtn, ClearSBtn,
-                       DrawSBtn, UndoSBtn, CountOpSBtn, GrOpSBtn})
+    for (QAction* a :
+         {Saveasslide1,  Savepicture1, Print1,     Showpoint1, Boxedaxes1,  Draw1,       Count1,
+          Graph1,        FullData1,    SaveSlSBtn, SavePSBtn,  PrintSBtn,   InitPntSBtn, SysParSBtn,
+          ForeColorSBtn, ClearSBtn,    DrawSBtn,   UndoSBtn,   CountOpSBtn, GrOpSBtn})
         a->setEnabled(false);
     SetEditCommandsEnabled(false);
     paintAttached_ = false;
@@ -126,9 +128,10 @@ void TTvMainForm::DisableCommands() {
 }
 
 void TTvMainForm::EnableCommands() {
-    for (QAction* a : {Saveasslide1, Savepicture1, Print1, Showpoint1, Boxedaxes1, Draw1, Count1, Graph1, FullData1,
-                       OpenSlSBtn, SaveSlSBtn, SavePSBtn, PrintSBtn, InitPntSBtn, SysParSBtn, ForeColorSBtn,
-                       ClearSBtn, DrawSBtn, UndoSBtn, CountOpSBtn, GrOpSBtn, ChooseSBtn, NewSysSBtn, EdSysPSBtn})
+    for (QAction* a : {Saveasslide1, Savepicture1, Print1,     Showpoint1,    Boxedaxes1, Draw1,
+                       Count1,       Graph1,       FullData1,  OpenSlSBtn,    SaveSlSBtn, SavePSBtn,
+                       PrintSBtn,    InitPntSBtn,  SysParSBtn, ForeColorSBtn, ClearSBtn,  DrawSBtn,
+                       UndoSBtn,     CountOpSBtn,  GrOpSBtn,   ChooseSBtn,    NewSysSBtn, EdSysPSBtn})
         a->setEnabled(true);
     SetEditCommandsEnabled(true);
     paintAttached_ = true;
@@ -316,7 +319,8 @@ void TTvMainForm::PaintBox1Paint() {
         try {
             system->Redraw(PlotCanvas(), PictureCanvas());
             if (system->DrawType == DrawTypes::Fractal && system->Dimension != 3 && DrawingSaver->Count() > 0)
-                QMetaObject::invokeMethod(this, [this] { Draw1Click(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { Draw1Click(); }, Qt::QueuedConnection);
         } catch (const std::exception& e) {
             Messages().ShowMessage(e.what());
         }

@@ -204,7 +204,8 @@ void TTvMainForm::Savepicture1Click() {
         BusyCursor hourglass;
         try {
             if (filter == 2) {
-                system->SaveEPS(ForceExtension(fileName, "eps"), *FBitmap, FBitmap->Width(), FBitmap->Height());
+                system->SaveEPS(ForceExtension(fileName, "eps"), *FBitmap, FBitmap->Width(),
+                                FBitmap->Height());
             } else {
                 const std::string name = ForceExtension(fileName, "bmp");
                 // Written beside the target and renamed over it: a failure leaves an old file whole.

@@ -1,7 +1,7 @@
 // The main window's construction and end: controls, menus, tool bar, shared objects, start-up, closing,
 // the user-systems lock and the catalogue's changes.
-#include "ui/ChooseSystemForm.h"
 #include "ui/MainForm.h"
+#include "ui/ChooseSystemForm.h"
 
 #include "core/ColorCycler.h"
 #include "core/DiffEqSystem.h"
@@ -376,7 +376,8 @@ void TTvMainForm::BuildMenus() {
     Choose1->setShortcut(Qt::Key_F3);
     New1 = Command(System1, "New1", &TTvMainForm::New1Click);
     New1->setShortcut(Qt::SHIFT | Qt::Key_F3);
-    Usersystemproperties1 = Command(System1, "Usersystemproperties1", &TTvMainForm::Usersystemproperties1Click);
+    Usersystemproperties1 =
+        Command(System1, "Usersystemproperties1", &TTvMainForm::Usersystemproperties1Click);
 
     Draw1 = Command(nullptr, "Draw1", &TTvMainForm::Draw1Click);
     bar->addAction(Draw1);

@@ -196,8 +196,8 @@ public:
     QAction *English1, *Russian1, *Contents1, *About1;
     std::array<QAction*, 4> MMEmpty{};
     // The popup menu of the plot.
-    QAction *Draw2, *Undo2, *Undoscale2, *ForegroundColor1, *InitialPoint2, *Systemparameters2, *CountOptions1,
-        *GraphOptions1, *N13;
+    QAction *Draw2, *Undo2, *Undoscale2, *ForegroundColor1, *InitialPoint2, *Systemparameters2,
+        *CountOptions1, *GraphOptions1, *N13;
     std::array<QAction*, 4> CMEmpty{};
     // The tool buttons, left to right.
     QAction *OpenSlSBtn, *SaveSlSBtn, *SavePSBtn, *PrintSBtn, *InitPntSBtn, *SysParSBtn, *ForeColorSBtn,
@@ -210,7 +210,8 @@ protected:
 
 private:
     enum class Guard { Busy, None };
-    QAction* Command(QMenu* menu, const char* name, void (TTvMainForm::*handler)(), Guard guard = Guard::Busy);
+    QAction* Command(QMenu* menu, const char* name, void (TTvMainForm::*handler)(),
+                     Guard guard = Guard::Busy);
     QAction* ToolButton(const char* name, void (TTvMainForm::*handler)(), Guard guard = Guard::Busy);
     void BuildMenus();
     void BuildPopupMenu();
@@ -275,10 +276,10 @@ private:
     TSystemList* catalogue_ = nullptr;
     QCursor* targetCursor_ = nullptr;
     bool commandsEnabled_ = false;
-    bool paintAttached_ = false;   // the redraw handler runs (not during its own run, not without a system)
-    bool popupAttached_ = false;   // the plot's popup menu opens
-    bool redrawPosted_ = false;    // a redraw is waiting for the next event pass
-    bool pictureNewer_ = false;    // FBitmap holds what the control's back buffer does not show yet
+    bool paintAttached_ = false; // the redraw handler runs (not during its own run, not without a system)
+    bool popupAttached_ = false; // the plot's popup menu opens
+    bool redrawPosted_ = false;  // a redraw is waiting for the next event pass
+    bool pictureNewer_ = false;  // FBitmap holds what the control's back buffer does not show yet
     bool shown_ = false;
     bool registrationFailed_ = false;
     // Where each file dialog opens: the program folder at first, afterwards where the last one ended.

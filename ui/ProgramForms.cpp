@@ -39,7 +39,8 @@ TProgramForms::TProgramForms(bool installServices) : installed_(installServices)
     tv::LogForm = LogForm.get();
 
     if (installed_) {
-        InstallDialogs({GraphParamForm.get(), InitPointForm.get(), SystemParamForm.get(), CountParamForm.get()});
+        InstallDialogs(
+            {GraphParamForm.get(), InitPointForm.get(), SystemParamForm.get(), CountParamForm.get()});
         SetLogSink(LogForm.get());
         help_ = std::make_unique<THelpWindowService>();
         SetHelpService(help_.get());

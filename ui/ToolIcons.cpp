@@ -225,7 +225,8 @@ QCursor TargetCursor() {
     {
         QPainter p(&pixmap);
         // A light halo under the dark lines keeps the cross-hair visible on every background.
-        for (const auto& [color, width] : {std::pair{QColor(255, 255, 255), 3.0}, std::pair{QColor(0, 0, 0), 1.0}}) {
+        for (const auto& [color, width] :
+             {std::pair{QColor(255, 255, 255), 3.0}, std::pair{QColor(0, 0, 0), 1.0}}) {
             p.setPen(QPen(color, width));
             p.setBrush(Qt::NoBrush);
             p.drawLine(QPointF(15.5, 2), QPointF(15.5, 29));

@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Methods, MethodEnergyTest,
                          ::testing::Values(MethodCase{"R-K 4th order", RungeKutta4Factor},
                                            MethodCase{"Merson", MersonFactor},
                                            MethodCase{"R-K 1st order (Euler)", EulerFactor}),
-                         [](const auto& info) { return std::string(1, info.param.name[0]) + std::to_string(info.index); });
+                         [](const auto& info) {
+                             return std::string(1, info.param.name[0]) + std::to_string(info.index);
+                         });
 
 TEST_F(OdeTest, FourthOrderTrajectoryFollowsTheCircleAndConservesEnergy) {
     auto s = MakeUserOscillator();
@@ -349,7 +351,8 @@ TEST_F(OdeTest, RedrawAndEpsLeaveTheStateAndDrawEverySegment) {
 TEST_F(OdeTest, CountingDialogTakesMagnitudesAndKeepsTheReverseMarkInStep) {
     TOscillator s;
     Install(s);
-    forms.CountParam.Script({.Ok = true, .Typed = {{0, "-3"}, {1, "-0.05"}}, .Method = "Merson", .ErrorText = "-1e-4"});
+    forms.CountParam.Script(
+        {.Ok = true, .Typed = {{0, "-3"}, {1, "-0.05"}}, .Method = "Merson", .ErrorText = "-1e-4"});
     EXPECT_EQ(s.EditCountParams(), 1);
     EXPECT_EQ(s.TimeInterval, 3);
     EXPECT_EQ(s.TimeStep, -0.05L);
@@ -418,7 +421,8 @@ TEST_F(OdeTest, SlideOfTrajectoriesRoundTripsThroughItsLinesAndItsData) {
     const std::string file = TempFile("traject.ini");
     ASSERT_EQ(s->SaveSlide(file, false), 1);
     const std::string text = ReadText(file);
-    EXPECT_NE(text.find("[Count]\r\nMethod=R-K 4th order\r\nTimeInterval=1.5\r\nTimeStep=-0.02\r\nIntegrFault=0.001\r\n\r\n"
+    EXPECT_NE(text.find("[Count]\r\nMethod=R-K 4th "
+                        "order\r\nTimeInterval=1.5\r\nTimeStep=-0.02\r\nIntegrFault=0.001\r\n\r\n"
                         "[Drawing]\r\nD1=255,5,0.01,0,1,0,0.5\r\nD2=32768,1.5,-0.02,5,"),
               std::string::npos)
         << text;

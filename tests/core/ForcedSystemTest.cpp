@@ -76,7 +76,8 @@ TEST_F(ForcedTest, StroboscopicPointsFollowTheClosedForm) {
     ExpectNear(RecordPoint(0, 15), p, 0, "start");
     for (int i = 1; i <= 20; ++i) {
         p = Exact(p);
-        ExpectNear(RecordPoint(0, 15 + 20 * static_cast<std::size_t>(i)), p, 1e-9L, "point " + std::to_string(i));
+        ExpectNear(RecordPoint(0, 15 + 20 * static_cast<std::size_t>(i)), p, 1e-9L,
+                   "point " + std::to_string(i));
     }
     EXPECT_NEAR(s.T, 2 * std::acos(-1.0L), 1e-15L) << "each point is one period from the forcing phase 0";
     EXPECT_EQ(DrawProgressGauge->Progress(), 100);
@@ -87,7 +88,8 @@ TEST_F(ForcedTest, StroboscopicPointsFollowTheClosedForm) {
     ASSERT_EQ(s.Draw(&screen, &picture), 1);
     for (int i = 1; i <= 3; ++i) {
         p = Exact(p);
-        ExpectNear(RecordPoint(1, 15 + 20 * static_cast<std::size_t>(i)), p, 1e-8L, "ω = 2, point " + std::to_string(i));
+        ExpectNear(RecordPoint(1, 15 + 20 * static_cast<std::size_t>(i)), p, 1e-8L,
+                   "ω = 2, point " + std::to_string(i));
     }
     EXPECT_NEAR(s.T, std::acos(-1.0L), 1e-15L);
 }
@@ -204,8 +206,8 @@ TEST_F(ForcedTest, SeparatrixSegmentsAreImagesOfTheDividedSegment) {
 
     std::array<Point, 2> images{Exact(p0, 1), Exact(p0, 2)};
     for (int j = 0; j < 4; ++j) {
-        Point cur = j == 3 ? p1
-                           : Point{p0.x + (j + 1) * (p1.x - p0.x) / 4, p0.v + (j + 1) * (p1.v - p0.v) / 4};
+        Point cur =
+            j == 3 ? p1 : Point{p0.x + (j + 1) * (p1.x - p0.x) / 4, p0.v + (j + 1) * (p1.v - p0.v) / 4};
         for (int k = 0; k < 2; ++k) {
             cur = Exact(cur);
             const std::size_t at = 63 + 40 * static_cast<std::size_t>(j * 2 + k);
@@ -214,8 +216,8 @@ TEST_F(ForcedTest, SeparatrixSegmentsAreImagesOfTheDividedSegment) {
             ExpectNear(RecordPoint(0, at + 20), cur, 1e-8L, what + " end");
             images[static_cast<std::size_t>(k)] = cur;
         }
-        ExpectNear({s.SeparatrixX[static_cast<std::size_t>(j)], s.SeparatrixY[static_cast<std::size_t>(j)]}, cur,
-                   1e-8L, "separatrix point");
+        ExpectNear({s.SeparatrixX[static_cast<std::size_t>(j)], s.SeparatrixY[static_cast<std::size_t>(j)]},
+                   cur, 1e-8L, "separatrix point");
     }
     EXPECT_NE(Slide().find("D1=16711680,0.005,S,4,1,2,0.5,0\r\n"), std::string::npos);
 }
@@ -246,7 +248,8 @@ TEST_F(ForcedTest, ContinuationExtendsTheSeparatrixAsOneLongerDrawing) {
     joined.insert(joined.end(), continued.begin() + 23, continued.end());
     joined[0] = whole[0];
     EXPECT_EQ(joined, whole);
-    EXPECT_NE(Slide().find("D1=16711680,0.005,S,5,1,1,0.5,0\r\nD2=16711680,0.005,C,5,1,1\r\n"), std::string::npos);
+    EXPECT_NE(Slide().find("D1=16711680,0.005,S,5,1,1,0.5,0\r\nD2=16711680,0.005,C,5,1,1\r\n"),
+              std::string::npos);
 }
 
 TEST_F(ForcedTest, ContinuationOnlyAfterAWholeSeparatrix) {
@@ -375,7 +378,7 @@ TEST_F(ForcedTest, CountingDialogOfEachModeRefusesWhatCanNotBeDrawn) {
     EXPECT_EQ(forms.CountParam.Shown[0].Name, "Number of dots");
 
     Separatrices(true);
-    forms.CountParam.AnswerOk({{0, "0.01"}, {1, "0"}});  // D = 0: refused
+    forms.CountParam.AnswerOk({{0, "0.01"}, {1, "0"}});           // D = 0: refused
     forms.CountParam.AnswerOk({{1, "-30"}, {2, "-2"}, {3, "0"}}); // m = 0: refused
     forms.CountParam.AnswerOk({{3, "-3"}});
     s.EditCountParams();
@@ -407,15 +410,16 @@ TEST_F(ForcedTest, DrawingLinesAreReadAsTheyWereWrittenAndBadOnesLeftOut) {
     const std::string file = TempFile("lines.ini");
     {
         std::ofstream out(file, std::ios::binary);
-        out << "\r\n[System]\r\nName=Forced oscillator\r\nP1=1.5\r\nP2=0.5\r\nP3=1\r\n\r\n[Graph]\r\nDrawType=Map\r\n"
+        out << "\r\n[System]\r\nName=Forced "
+               "oscillator\r\nP1=1.5\r\nP2=0.5\r\nP3=1\r\n\r\n[Graph]\r\nDrawType=Map\r\n"
                "WindowDim=2\r\nAxis1=x1\r\nMin1=-3\r\nMax1=3\r\nMark1=0\r\nAxis2=x2\r\nMin2=-3\r\nMax2=3\r\n"
                "Mark2=0\r\n\r\n[Count]\r\nMethod=R-K 4th order\r\nTimeStep=0.01\r\nIntegrFault=1e-6\r\n"
                "Iterations=5\r\nDivision=0\r\nSeparIterations=1\r\nSubHarmonic=1\r\n\r\n[Drawing]\r\n"
-               "D1=255,0.01,C,4,1,1\r\n"        // a continuation of nothing: left out
+               "D1=255,0.01,C,4,1,1\r\n" // a continuation of nothing: left out
                "D2=255,0.01,P,3,0.5,0\r\n"
-               "D3=255,0.01,C,4,1,1\r\n"        // after points: left out
-               "D4=255,0,P,3,0.5,0\r\n"         // a step of 0: left out
-               "D5=255,0.01,S,0,1,1,0.1,0\r\n"  // D = 0: left out
+               "D3=255,0.01,C,4,1,1\r\n"       // after points: left out
+               "D4=255,0,P,3,0.5,0\r\n"        // a step of 0: left out
+               "D5=255,0.01,S,0,1,1,0.1,0\r\n" // D = 0: left out
                "D6=65280,-0.01,S,4,1,1,0.1,0\r\n"
                "D7=65280,-0.01,C,4,2,1\r\n";
     }

@@ -132,7 +132,8 @@ public:
 
 // The stroboscopic image of (x, v) under the forced oscillator, from its closed-form solution: one period
 // 2π/ω of x(t) = (x0 - B) cos kt + (v0/k) sin kt + B cos ωt with B = A/(k² - ω²).
-inline void ExactStroboscopicStep(long double k, long double a, long double w, long double& x, long double& v) {
+inline void ExactStroboscopicStep(long double k, long double a, long double w, long double& x,
+                                  long double& v) {
     const long double b = a / (k * k - w * w);
     const long double t = 2 * std::acos(-1.0L) / std::fabs(w);
     const long double x0 = x, v0 = v;
@@ -166,8 +167,8 @@ protected:
     }
     void SetUp() override {
         savedSettings_ = GraphSettings;
-        GraphSettings = TGraphSettings(clBlue, clWhite, clBlack, 640, 480, TRect{0, 0, 639, 479}, FontSpec{},
-                                       FontSpec{});
+        GraphSettings =
+            TGraphSettings(clBlue, clWhite, clBlack, 640, 480, TRect{0, 0, 639, 479}, FontSpec{}, FontSpec{});
         savedSaver_ = std::move(DrawingSaver);
         DrawingSaver = std::make_unique<TSaver>();
         StopDrawingFlag = false;
@@ -191,7 +192,9 @@ protected:
         std::array<TMenuItem*, 4> popup{&popupItems[0], &popupItems[1], &popupItems[2], &popupItems[3]};
         s.InstallMenuItems(main, popup, &mainSeparator, &popupSeparator);
     }
-    std::string TempFile(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string TempFile(const std::string& name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
     TSaver& Store() { return *DrawingSaver; }
     std::vector<unsigned char> Record(std::int32_t index) {
         const unsigned char* p = Store().StreamMemory(index);

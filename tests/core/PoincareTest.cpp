@@ -164,8 +164,9 @@ TEST_F(PoincareTest, CountSectionHasTheMapKeysAndRefusesWhatCanNotBeDrawn) {
     s.TimeStep = 0.125L;
     const std::string file = TempFile("count.ini");
     ASSERT_EQ(s.SaveSlide(file, false), 1);
-    EXPECT_NE(ReadText(file).find("[Count]\r\nMethod=Merson\r\nTimeStep=0.125\r\nIntegrFault=1E-6\r\nIterations=7\r\n"
-                                  "Division=12\r\nSeparIterations=3\r\nSubHarmonic=2\r\n\r\n[Drawing]\r\n"),
+    EXPECT_NE(ReadText(file).find(
+                  "[Count]\r\nMethod=Merson\r\nTimeStep=0.125\r\nIntegrFault=1E-6\r\nIterations=7\r\n"
+                  "Division=12\r\nSeparIterations=3\r\nSubHarmonic=2\r\n\r\n[Drawing]\r\n"),
               std::string::npos)
         << ReadText(file);
 
@@ -218,7 +219,8 @@ TEST_F(PoincareTest, SlideWithFullDataRoundTripsEveryRecord) {
     const std::string file = TempFile("full.ini");
     ASSERT_EQ(s.SaveSlide(file, true), 1);
     const std::string text = ReadText(file);
-    EXPECT_NE(text.find("[Drawing]\r\nD1=16711680,0.01,P,25,0.5,0\r\nD2=32768,0.01,S,30,1,2,"), std::string::npos);
+    EXPECT_NE(text.find("[Drawing]\r\nD1=16711680,0.01,P,25,0.5,0\r\nD2=32768,0.01,S,30,1,2,"),
+              std::string::npos);
     EXPECT_NE(text.find("\r\nD3=32768,0.01,C,30,1,2\r\n"), std::string::npos);
     EXPECT_NE(text.find("[Data]"), std::string::npos);
     // How the separatrix goes on from here.

@@ -50,10 +50,12 @@ private:
 struct Recorder : TCatalogueListener {
     std::vector<std::string> Events;
     void SystemRegistered(TSystem* s, std::int32_t k, std::int32_t pos, bool isNew) override {
-        Events.push_back("+" + s->Name + " " + std::to_string(k) + "." + std::to_string(pos) + (isNew ? " new" : ""));
+        Events.push_back("+" + s->Name + " " + std::to_string(k) + "." + std::to_string(pos) +
+                         (isNew ? " new" : ""));
     }
     void SystemUnregistering(TSystem* s, std::int32_t k, std::int32_t pos, bool last) override {
-        Events.push_back("-" + s->Name + " " + std::to_string(k) + "." + std::to_string(pos) + (last ? " last" : ""));
+        Events.push_back("-" + s->Name + " " + std::to_string(k) + "." + std::to_string(pos) +
+                         (last ? " last" : ""));
     }
 };
 
@@ -87,7 +89,7 @@ TEST_F(CatalogueTest, RegistrationNamesTheSystemAndGroupsItByCategoryIgnoringLet
     EXPECT_THROW(SystemList->Names(6), EListError);
 
     EXPECT_EQ(recorder.Events, (std::vector<std::string>{"+Cathala 0.0 new", "+Julia 1.0 new", "+Henon1 0.1",
-                                                          "+My map 0.2", "+Other 2.0 new", "+cathala 0.3"}));
+                                                         "+My map 0.2", "+Other 2.0 new", "+cathala 0.3"}));
     (void)julia;
 }
 
@@ -140,8 +142,9 @@ TEST(BuiltInSystems, TheTableListsTheCatalogueInItsOrder) {
         ++runs.back().second;
         EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
     }
-    EXPECT_EQ(runs, (std::vector<std::pair<std::string, int>>{
-                        {"Map", 13}, {"Fractal", 10}, {"ODE", 24}, {"PDE (Diffusion)", 4}, {"Semi-discrete", 2}}));
+    EXPECT_EQ(runs,
+              (std::vector<std::pair<std::string, int>>{
+                  {"Map", 13}, {"Fractal", 10}, {"ODE", 24}, {"PDE (Diffusion)", 4}, {"Semi-discrete", 2}}));
 }
 
 TEST_F(CatalogueTest, RegisterBuiltInSystemsRegistersEveryRowThatHasItsClassInTableOrder) {

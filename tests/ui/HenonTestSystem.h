@@ -161,7 +161,8 @@ public:
 
     // Plots the current point when it lies strictly inside the plotted ranges.
     void Plot(Canvas* canvas1, Canvas* canvas2, TColor color) {
-        if (!(X[1] > CurAxis[1]->Min && X[1] < CurAxis[1]->Max && X[2] > CurAxis[2]->Min && X[2] < CurAxis[2]->Max))
+        if (!(X[1] > CurAxis[1]->Min && X[1] < CurAxis[1]->Max && X[2] > CurAxis[2]->Min &&
+              X[2] < CurAxis[2]->Max))
             return;
         const TPoint p = GetScreenPos();
         for (Canvas* c : {canvas1, canvas2})

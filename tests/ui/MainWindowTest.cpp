@@ -33,16 +33,19 @@ TEST_F(MainWindowTest, StartsWithTheBuiltInCategoriesAndOnlyTheCommandsThatNeedN
             expected.push_back(row.Category);
     EXPECT_EQ(forms->ChooseSystemForm->CategoryNames(), expected);
 
-    for (QAction* a : {main->Saveasslide1, main->Savepicture1, main->Print1, main->Showpoint1, main->Boxedaxes1,
-                       main->Draw1, main->Count1, main->Graph1, main->FullData1, main->Undo1, main->Clear1,
-                       main->Refresh1, main->InitialPoint1, main->SaveSlSBtn, main->SavePSBtn, main->PrintSBtn,
-                       main->InitPntSBtn, main->SysParSBtn, main->ForeColorSBtn, main->ClearSBtn, main->DrawSBtn,
-                       main->UndoSBtn, main->CountOpSBtn, main->GrOpSBtn, main->Colorcycling1})
+    for (QAction* a : {main->Saveasslide1,  main->Savepicture1, main->Print1,        main->Showpoint1,
+                       main->Boxedaxes1,    main->Draw1,        main->Count1,        main->Graph1,
+                       main->FullData1,     main->Undo1,        main->Clear1,        main->Refresh1,
+                       main->InitialPoint1, main->SaveSlSBtn,   main->SavePSBtn,     main->PrintSBtn,
+                       main->InitPntSBtn,   main->SysParSBtn,   main->ForeColorSBtn, main->ClearSBtn,
+                       main->DrawSBtn,      main->UndoSBtn,     main->CountOpSBtn,   main->GrOpSBtn,
+                       main->Colorcycling1})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(main->Edit1->menuAction()->isEnabled());
-    for (QAction* a : {main->OpenSlide1, main->LoadPalette1, main->Exit1, main->ShowToolbar1, main->Choose1,
-                       main->New1, main->Usersystemproperties1, main->English1, main->Russian1, main->Contents1,
-                       main->About1, main->OpenSlSBtn, main->ChooseSBtn, main->NewSysSBtn, main->EdSysPSBtn})
+    for (QAction* a :
+         {main->OpenSlide1, main->LoadPalette1, main->Exit1, main->ShowToolbar1, main->Choose1, main->New1,
+          main->Usersystemproperties1, main->English1, main->Russian1, main->Contents1, main->About1,
+          main->OpenSlSBtn, main->ChooseSBtn, main->NewSysSBtn, main->EdSysPSBtn})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(main->HoldsUserSystemsLock());
 
@@ -75,7 +78,8 @@ TEST_F(MainWindowTest, SelectMakesTheSystemCurrentDrawsItsAxesAndEnablesTheComma
     EXPECT_EQ(dialogs.SystemParam.Calls, 1); // the parameters dialog opens after Select
     EXPECT_TRUE(system->StartNewSeparatrix);
     EXPECT_EQ(main->ScaleSaver().Count(), 1);
-    for (QAction* a : {main->Draw1, main->Undo1, main->Clear1, main->InitialPoint1, main->DrawSBtn, main->UndoSBtn})
+    for (QAction* a :
+         {main->Draw1, main->Undo1, main->Clear1, main->InitialPoint1, main->DrawSBtn, main->UndoSBtn})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(main->Edit1->menuAction()->isEnabled());
     EXPECT_FALSE(main->FullData1->isEnabled()); // not an equation
@@ -285,8 +289,10 @@ TEST_F(MainWindowTest, ARubberBandOfAtLeastTenPixelsZoomsAndUndoScaleGoesBack) {
         if (c.zooms) {
             EXPECT_EQ(main->ScaleSaver().Count(), 2);
             // The rectangle's corners become the new ranges.
-            EXPECT_NEAR(double(ax.Min), double(x0 + (start.x() - plot.Left) * (x1 - x0) / (plot.Right - plot.Left)), 1e-9);
-            EXPECT_NEAR(double(ay.Max), double(y1 - (start.y() - plot.Top) * (y1 - y0) / (plot.Bottom - plot.Top)), 1e-9);
+            EXPECT_NEAR(double(ax.Min),
+                        double(x0 + (start.x() - plot.Left) * (x1 - x0) / (plot.Right - plot.Left)), 1e-9);
+            EXPECT_NEAR(double(ay.Max),
+                        double(y1 - (start.y() - plot.Top) * (y1 - y0) / (plot.Bottom - plot.Top)), 1e-9);
             EXPECT_LT(ax.Max - ax.Min, x1 - x0);
             EXPECT_EQ(system->DrawCalls, drawsBefore); // a plot is redrawn, not computed again
             EXPECT_GE(system->RedrawCalls, 1);
@@ -568,8 +574,9 @@ TEST(MainWindowHelpers, HintFromCaptionDropsAmpersandsButKeepsDoubledOnes) {
         const char* caption;
         const char* hint;
     };
-    for (const Case& c : {Case{"&Draw", "Draw"}, Case{"Undo &Scale", "Undo Scale"}, Case{"Mira && Gumowski", "Mira & Gumowski"},
-                          Case{"End&", "End"}, Case{"&&&x", "&x"}, Case{"", ""}})
+    for (const Case& c :
+         {Case{"&Draw", "Draw"}, Case{"Undo &Scale", "Undo Scale"},
+          Case{"Mira && Gumowski", "Mira & Gumowski"}, Case{"End&", "End"}, Case{"&&&x", "&x"}, Case{"", ""}})
         EXPECT_EQ(HintFromCaption(c.caption), c.hint) << c.caption;
 }
 
