@@ -62,37 +62,46 @@ template <bool WithPump> double TimedLoop() {
     return seconds;
 }
 
-// Both loops in turn, the order alternating, so that a busy machine or a warming processor weighs on
-// both alike; the fastest run of each is compared. The iteration time is the loop with the pump.
+// The loops in turn, the order rotating, so that a busy machine or a warming processor weighs on each
+// alike; the fastest run of each is compared. The iteration time is the loop with the pump. A third run
+// with the window hidden separates the pump's own cost from that of showing the picture as it grows.
 void BM_DrawingLoopPumpAgainstNone(benchmark::State& state) {
     double bestPump = 1e30;
     double bestNone = 1e30;
+    double bestHidden = 1e30;
     std::uint64_t passes = 0;
-    bool pumpFirst = false;
+    int turn = 0;
     for (auto _ : state) {
         double pump = 0;
-        double none = 0;
-        const std::uint64_t before = tv::PumpPasses();
-        if (pumpFirst) {
-            pump = TimedLoop<true>();
-            passes = tv::PumpPasses() - before;
-            none = TimedLoop<false>();
-        } else {
-            none = TimedLoop<false>();
-            const std::uint64_t start = tv::PumpPasses();
-            pump = TimedLoop<true>();
-            passes = tv::PumpPasses() - start;
+        for (int k = 0; k < 3; ++k) {
+            switch ((turn + k) % 3) {
+            case 0: {
+                const std::uint64_t before = tv::PumpPasses();
+                pump = TimedLoop<true>();
+                passes = tv::PumpPasses() - before;
+                bestPump = std::min(bestPump, pump);
+                break;
+            }
+            case 1:
+                bestNone = std::min(bestNone, TimedLoop<false>());
+                break;
+            default:
+                Main->hide();
+                bestHidden = std::min(bestHidden, TimedLoop<true>());
+                Main->show();
+                break;
+            }
         }
-        pumpFirst = !pumpFirst;
+        ++turn;
         state.SetIterationTime(pump);
-        bestPump = std::min(bestPump, pump);
-        bestNone = std::min(bestNone, none);
     }
     state.counters["steps"] = double(Steps);
     state.counters["ns_per_step_pump"] = bestPump * 1e9 / Steps;
     state.counters["ns_per_step_none"] = bestNone * 1e9 / Steps;
     state.counters["event_passes"] = double(passes);
     state.counters["pump_cost"] = bestPump / bestNone - 1; // goal: below 0.05
+    // The pump alone, nothing to repaint.
+    state.counters["pump_cost_hidden"] = bestHidden / bestNone - 1;
 }
 
 // Esc is pressed (its key event queued) after a drawing has run a while; the time runs until the Draw
@@ -122,7 +131,7 @@ void BM_EscToEndOfDrawing(benchmark::State& state) {
     state.counters["canceled"] = double(ui.Messages.size());
 }
 
-BENCHMARK(BM_DrawingLoopPumpAgainstNone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_DrawingLoopPumpAgainstNone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 BENCHMARK(BM_EscToEndOfDrawing)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

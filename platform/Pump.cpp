@@ -63,7 +63,9 @@ void Check() {
     s.lastCheck = now;
     if (now - s.lastPass >= kInterval)
         Pass(s);
-    s.stride = sinceCheck >= kSlowStep ? 1 : std::min(s.stride * 2, PumpMaxStride);
+    // Judge the steps by their mean time since the last look: the coarse clock moves in jumps of a few
+    // milliseconds, and one jump spread over several fast steps must not send the stride back to 1.
+    s.stride = sinceCheck / s.stride >= kSlowStep ? 1 : std::min(s.stride * 2, PumpMaxStride);
     countdown = s.stride;
 }
 

@@ -1,0 +1,226 @@
+// The coarse-to-fine renderer of escape-time pictures. A coarse stage computes one point per block and
+// fills the block, the blocks starting at a tenth of the plot's width and halving while they are wider
+// than two pixels, so a complete rough picture stands after every pass; a fine stage then computes every
+// pixel once. Colours are palette-relative, so colour cycling recolours the picture without computing it
+// again. The first half of the progress scale belongs to the coarse passes, the second half to the rows
+// of the fine stage.
+#pragma once
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/ProgressGauge.h"
+#include "core/TvConsts.h"
+#include "platform/Canvas.h"
+#include "platform/Errors.h"
+#include "platform/FpGuard.h"
+#include "platform/NumText.h"
+#include "platform/Pump.h"
+
+namespace tv {
+
+class TSystem;
+class TAxis;
+
+// The palette entry of an escape index: 0 (inside, black) stays 0 and 1..255 are themselves. Later
+// escapes, possible with more than 256 steps, wrap into 1..255, so they stay inside the palette and
+// never take the colour of the inside.
+constexpr int PaletteSlot(std::int32_t index) {
+    return index <= 0 ? 0 : index <= 255 ? index : (index - 1) % 255 + 1;
+}
+
+// The block sizes of the coarse passes of a plot `width` pixels wide: Round(width / 10), then halved
+// (halves to even) while above 2 pixels. Empty for a plot of at most 25 pixels.
+std::vector<std::int32_t> CoarseBlockSizes(std::int32_t width);
+
+// Paints one picture for one system. IndexOf(x, y, coarse) gives the escape index of the point (x, y) of
+// the plane, 0 for a point that does not escape; `coarse` tells the stage it is asked from.
+class TEscapeTimeRenderer {
+public:
+    TEscapeTimeRenderer(TSystem& system, Canvas* canvas1, Canvas* canvas2);
+    ~TEscapeTimeRenderer();
+    TEscapeTimeRenderer(const TEscapeTimeRenderer&) = delete;
+    TEscapeTimeRenderer& operator=(const TEscapeTimeRenderer&) = delete;
+
+    // Computes and paints the picture over the plot rectangle of the graph settings. A plot without
+    // width or height paints nothing. Esc raises EStopDrawing; an arithmetic fault of the map raises
+    // its EMathError; in both cases the picture stays as far as it was painted. The system's point is
+    // left at the last pixel computed.
+    template <class IndexOf> void Render(IndexOf&& indexOf);
+
+private:
+    struct Geometry {
+        int Left = 0, Top = 0, Right = 0, Bottom = 0;
+        long double Dx = 0, Dy = 0; // world units per pixel of the coarse samples
+        long double Min1 = 0, Max2 = 0;
+    };
+    // False when the plot has no width or height.
+    bool Begin();
+    void RealizePalette();
+    void FillBlock(int left, int top, int right, int bottom, int index);
+    void CoarsePassDone(int pass, std::int32_t passes);
+    void RowDone(int row);
+    // Pending window messages, the stop request, and what an event pass may have changed.
+    void AfterPoint() {
+        ProcessMessages();
+        if (PumpPasses() != passes_)
+            AfterEvents();
+        if (StopDrawingFlag) [[unlikely]]
+            Stop();
+    }
+    void AfterEvents();
+    [[noreturn]] void Stop();
+    // Paints the first `count` pixels of plot row `row` (palette slots) on both canvases, runs of equal
+    // neighbours as one rectangle, and leaves the system's point at the last of them (world x of each
+    // pixel in columnX, world y).
+    void PaintRow(int row, const std::int32_t* slots, const long double* columnX, long double y, int count);
+    void PaintRun(int left, int right, int row, int slot);
+    static bool FaultsRaised() { return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID) != 0; }
+
+    // Whether the map raised a fault since the flags were last cleared. The maps compute in the x87
+    // unit, whose status word is read in a cycle or two (the C library's test costs a call per pixel);
+    // `after` is the value the test must wait for.
+    static bool FaultPending(std::int32_t after) {
+#if defined(__x86_64__) || defined(__i386__)
+        std::uint16_t status;
+        asm volatile("fnstsw %0" : "=a"(status) : "r"(after));
+        return (status & (X87Invalid | X87ZeroDivide | X87Overflow)) != 0;
+#else
+        FpKeep(after);
+        return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID) != 0;
+#endif
+    }
+    static constexpr std::uint16_t X87Invalid = 0x01;
+    static constexpr std::uint16_t X87ZeroDivide = 0x04;
+    static constexpr std::uint16_t X87Overflow = 0x08;
+    // The world point of pixel column x or row y, exactly as ScreenToPoint computes it.
+    long double ColumnX(int x) const;
+    long double RowY(int y) const;
+
+    TSystem& system_;
+    TAxis* axis1_ = nullptr;
+    TAxis* axis2_ = nullptr;
+    Canvas* canvas1_;
+    Canvas* canvas2_;
+    TColor brush1_ = clWhite;
+    TColor brush2_ = clWhite;
+    Geometry g_;
+    std::uint64_t passes_ = 0;
+    FpGuard guard_;
+};
+
+template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
+    if (!Begin())
+        return;
+    const Geometry g = g_;
+    const int width = g.Right - g.Left;
+    const int height = g.Bottom - g.Top;
+
+    // Coarse stage: one sample per block at the block's top-left corner; the block lies to its right.
+    const std::vector<std::int32_t> sizes = CoarseBlockSizes(width);
+    const std::int32_t passes =
+        sizes.empty() ? 0 : static_cast<std::int32_t>(Trunc(std::log2(static_cast<long double>(sizes.front()))));
+    // The indexes of the previous pass. When the blocks halve exactly, every block lies inside a block of
+    // the previous pass: a block whose sample is that block's sample has its index already, and a block
+    // of the same index as the one it lies in is that colour already and needs no painting.
+    std::vector<std::int32_t> previous, current;
+    int previousSize = 0, previousColumns = 0;
+    for (std::size_t pass = 0; pass < sizes.size(); ++pass) {
+        const int b = sizes[pass];
+        const bool nested = previousSize == 2 * b;
+        const int columns = width / b + 1;
+        current.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(height / b + 1), 0);
+        for (int py = g.Top, j = 0; py <= g.Bottom; py += b, ++j) {
+            const int y1 = py + b > g.Bottom ? g.Bottom : py + b;
+            const long double y = g.Max2 - static_cast<long double>(py - g.Top) * g.Dy;
+            for (int px = g.Left, i = 0; px <= g.Right; px += b, ++i) {
+                std::int32_t slot = 0;
+                std::int32_t covering = -1;
+                if (nested) {
+                    covering = previous[static_cast<std::size_t>(j / 2) * static_cast<std::size_t>(previousColumns) +
+                                        static_cast<std::size_t>(i / 2)];
+                }
+                if (nested && i % 2 == 0 && j % 2 == 0) {
+                    slot = covering;
+                } else {
+                    const long double x = g.Min1 + static_cast<long double>(px - g.Left) * g.Dx;
+                    const std::int32_t index = indexOf(x, y, true);
+                    if (FaultPending(index))
+                        CheckFpFaults();
+                    slot = PaletteSlot(index);
+                    if (slot != covering)
+                        FillBlock(px + 1, py, px + b > g.Right ? g.Right : px + 1 + b, y1, slot);
+                }
+                current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(i)] =
+                    slot;
+                AfterPoint();
+            }
+        }
+        previous.swap(current);
+        previousSize = b;
+        previousColumns = columns;
+        CoarsePassDone(static_cast<int>(pass) + 1, passes);
+    }
+
+    // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted,
+    // equal neighbours together; the fault flags are read once per row (and after every event pass),
+    // and only when they are set is the row computed again pixel by pixel to find the culprit.
+    std::vector<long double> columnX(static_cast<std::size_t>(width));
+    for (int k = 0; k < width; ++k)
+        columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
+    std::vector<std::int32_t> slots(static_cast<std::size_t>(width));
+    // The end of the fault-free part of pixels [from, to) of the row: `to` when they raised nothing (the
+    // flags are clear then), else the first pixel that raises, with its fault left in the flags.
+    const auto verifiedEnd = [&](long double y, int from, int to) {
+        if (!FaultsRaised())
+            return to;
+        ClearFpFaults();
+        for (int k = from; k < to; ++k) {
+            indexOf(columnX[static_cast<std::size_t>(k)], y, false);
+            if (FaultsRaised())
+                return k;
+        }
+        return to; // they were not ours: an event handler left them
+    };
+    for (int row = g.Top; row < g.Bottom; ++row) {
+        const long double y = RowY(row);
+        int verified = 0; // pixels known to be free of faults
+        int done = 0;     // pixels computed
+        try {
+            for (int k = 0; k < width; ++k) {
+                slots[static_cast<std::size_t>(k)] = PaletteSlot(indexOf(columnX[static_cast<std::size_t>(k)], y, false));
+                done = k + 1;
+                ProcessMessages();
+                if (PumpPasses() != passes_) {
+                    // The flags now mix this row's faults with what the event handlers left.
+                    verified = verifiedEnd(y, verified, done);
+                    if (verified < done)
+                        break;
+                    AfterEvents();
+                }
+                if (StopDrawingFlag) [[unlikely]]
+                    break;
+            }
+            if (verified < done)
+                verified = verifiedEnd(y, verified, done);
+        } catch (...) {
+            // The picture keeps what was computed before; an earlier fault of the row goes first.
+            const int end = verifiedEnd(y, verified, done);
+            PaintRow(row, slots.data(), columnX.data(), y, end);
+            if (end < done)
+                CheckFpFaults();
+            throw;
+        }
+        PaintRow(row, slots.data(), columnX.data(), y, verified);
+        if (verified < done)
+            CheckFpFaults();
+        if (StopDrawingFlag)
+            Stop();
+        RowDone(row - g.Top + 1);
+    }
+}
+
+} // namespace tv
