@@ -143,8 +143,9 @@ void BM_JuliaPicture(benchmark::State& state) {
     SetUpPicture();
     tv::TJuliaSystem s;
     s.Iterations = static_cast<std::int32_t>(state.range(0));
-    RunPicture(state, s, ReferenceJulia,
-               "Julia 640x480; ratio = whole picture (coarse + fine, painted) / bare escape loop (goal <= 1.2)");
+    RunPicture(
+        state, s, ReferenceJulia,
+        "Julia 640x480; ratio = whole picture (coarse + fine, painted) / bare escape loop (goal <= 1.2)");
 }
 BENCHMARK(BM_JuliaPicture)->Arg(56)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -99,15 +99,15 @@ void TEscapeTimeRenderer::PaintRun(int left, int right, int row, int slot) {
     }
 }
 
-void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* slots, const long double* columnX, long double y,
-                                   int count) {
+void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX,
+                                   long double y, int count) {
     if (count <= 0)
         return;
     const int left = g_.Left + 1;
     int start = 0;
     for (int k = 1; k <= count; ++k) {
-        if (k == count || slots[k] != slots[start]) {
-            PaintRun(left + start, left + k, row, slots[start]);
+        if (k == count || rowSlots[k] != rowSlots[start]) {
+            PaintRun(left + start, left + k, row, rowSlots[start]);
             start = k;
         }
     }
@@ -115,6 +115,11 @@ void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* slots, const lon
         *axis1_->Value = columnX[count - 1];
     if (axis2_->Value)
         *axis2_->Value = y;
+}
+
+void TEscapeTimeRenderer::Fault() {
+    CheckFpFaults();
+    throw EInvalidOp();
 }
 
 void TEscapeTimeRenderer::Stop() {
@@ -128,7 +133,8 @@ void TEscapeTimeRenderer::CoarsePassDone(int pass, std::int32_t passes) {
 }
 
 void TEscapeTimeRenderer::RowDone(int row) {
-    DrawProgressGauge->SetProgress(static_cast<std::int32_t>(std::int64_t{row} * 50 / (g_.Bottom - g_.Top) + 50));
+    DrawProgressGauge->SetProgress(
+        static_cast<std::int32_t>(std::int64_t{row} * 50 / (g_.Bottom - g_.Top) + 50));
 }
 
 long double TEscapeTimeRenderer::ColumnX(int x) const {

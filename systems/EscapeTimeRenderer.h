@@ -32,12 +32,16 @@ constexpr int PaletteSlot(std::int32_t index) {
     return index <= 0 ? 0 : index <= 255 ? index : (index - 1) % 255 + 1;
 }
 
+// The escape index of an orbit that turned into not a number: the picture has no colour for it.
+inline constexpr std::int32_t NoIndex = -1;
+
 // The block sizes of the coarse passes of a plot `width` pixels wide: Round(width / 10), then halved
 // (halves to even) while above 2 pixels. Empty for a plot of at most 25 pixels.
 std::vector<std::int32_t> CoarseBlockSizes(std::int32_t width);
 
 // Paints one picture for one system. IndexOf(x, y, coarse) gives the escape index of the point (x, y) of
-// the plane, 0 for a point that does not escape; `coarse` tells the stage it is asked from.
+// the plane, 0 for a point that does not escape, NoIndex for an orbit that is not a number; `coarse`
+// tells the stage it is asked from.
 class TEscapeTimeRenderer {
 public:
     TEscapeTimeRenderer(TSystem& system, Canvas* canvas1, Canvas* canvas2);
@@ -47,8 +51,9 @@ public:
 
     // Computes and paints the picture over the plot rectangle of the graph settings. A plot without
     // width or height paints nothing. Esc raises EStopDrawing; an arithmetic fault of the map raises
-    // its EMathError; in both cases the picture stays as far as it was painted. The system's point is
-    // left at the last pixel computed.
+    // its EMathError (EInvalidOp for an orbit that is not a number without a fault of its own); in both
+    // cases the picture stays as far as it was painted, the faulty point unpainted. The system's point
+    // is left at the last pixel painted.
     template <class IndexOf> void Render(IndexOf&& indexOf);
 
 private:
@@ -73,29 +78,18 @@ private:
     }
     void AfterEvents();
     [[noreturn]] void Stop();
+    // The error of a point that raised a fault or is not a number: the fault in the flags, else
+    // EInvalidOp.
+    [[noreturn]] static void Fault();
     // Paints the first `count` pixels of plot row `row` (palette slots) on both canvases, runs of equal
     // neighbours as one rectangle, and leaves the system's point at the last of them (world x of each
     // pixel in columnX, world y).
-    void PaintRow(int row, const std::int32_t* slots, const long double* columnX, long double y, int count);
+    void PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX, long double y,
+                  int count);
     void PaintRun(int left, int right, int row, int slot);
+    // Whether a computation raised a fault since the flags were last cleared.
     static bool FaultsRaised() { return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID) != 0; }
 
-    // Whether the map raised a fault since the flags were last cleared. The maps compute in the x87
-    // unit, whose status word is read in a cycle or two (the C library's test costs a call per pixel);
-    // `after` is the value the test must wait for.
-    static bool FaultPending(std::int32_t after) {
-#if defined(__x86_64__) || defined(__i386__)
-        std::uint16_t status;
-        asm volatile("fnstsw %0" : "=a"(status) : "r"(after));
-        return (status & (X87Invalid | X87ZeroDivide | X87Overflow)) != 0;
-#else
-        FpKeep(after);
-        return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID) != 0;
-#endif
-    }
-    static constexpr std::uint16_t X87Invalid = 0x01;
-    static constexpr std::uint16_t X87ZeroDivide = 0x04;
-    static constexpr std::uint16_t X87Overflow = 0x08;
     // The world point of pixel column x or row y, exactly as ScreenToPoint computes it.
     long double ColumnX(int x) const;
     long double RowY(int y) const;
@@ -122,7 +116,8 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
     // Coarse stage: one sample per block at the block's top-left corner; the block lies to its right.
     const std::vector<std::int32_t> sizes = CoarseBlockSizes(width);
     const std::int32_t passes =
-        sizes.empty() ? 0 : static_cast<std::int32_t>(Trunc(std::log2(static_cast<long double>(sizes.front()))));
+        sizes.empty() ? 0
+                      : static_cast<std::int32_t>(Trunc(std::log2(static_cast<long double>(sizes.front()))));
     // The indexes of the previous pass. When the blocks halve exactly, every block lies inside a block of
     // the previous pass: a block whose sample is that block's sample has its index already, and a block
     // of the same index as the one it lies in is that colour already and needs no painting.
@@ -140,22 +135,24 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
                 std::int32_t slot = 0;
                 std::int32_t covering = -1;
                 if (nested) {
-                    covering = previous[static_cast<std::size_t>(j / 2) * static_cast<std::size_t>(previousColumns) +
-                                        static_cast<std::size_t>(i / 2)];
+                    covering =
+                        previous[static_cast<std::size_t>(j / 2) * static_cast<std::size_t>(previousColumns) +
+                                 static_cast<std::size_t>(i / 2)];
                 }
                 if (nested && i % 2 == 0 && j % 2 == 0) {
                     slot = covering;
                 } else {
                     const long double x = g.Min1 + static_cast<long double>(px - g.Left) * g.Dx;
                     const std::int32_t index = indexOf(x, y, true);
-                    if (FaultPending(index))
-                        CheckFpFaults();
+                    FpKeep(index);
+                    if (index == NoIndex || FaultsRaised())
+                        Fault();
                     slot = PaletteSlot(index);
                     if (slot != covering)
                         FillBlock(px + 1, py, px + b > g.Right ? g.Right : px + 1 + b, y1, slot);
                 }
-                current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(i)] =
-                    slot;
+                current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
+                        static_cast<std::size_t>(i)] = slot;
                 AfterPoint();
             }
         }
@@ -171,7 +168,7 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
     std::vector<long double> columnX(static_cast<std::size_t>(width));
     for (int k = 0; k < width; ++k)
         columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
-    std::vector<std::int32_t> slots(static_cast<std::size_t>(width));
+    std::vector<std::int32_t> rowSlots(static_cast<std::size_t>(width));
     // The end of the fault-free part of pixels [from, to) of the row: `to` when they raised nothing (the
     // flags are clear then), else the first pixel that raises, with its fault left in the flags.
     const auto verifiedEnd = [&](long double y, int from, int to) {
@@ -179,7 +176,8 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
             return to;
         ClearFpFaults();
         for (int k = from; k < to; ++k) {
-            indexOf(columnX[static_cast<std::size_t>(k)], y, false);
+            // Kept, or the compiler would drop a computation whose only trace is in the flags.
+            FpKeep(indexOf(columnX[static_cast<std::size_t>(k)], y, false));
             if (FaultsRaised())
                 return k;
         }
@@ -187,11 +185,17 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
     };
     for (int row = g.Top; row < g.Bottom; ++row) {
         const long double y = RowY(row);
-        int verified = 0; // pixels known to be free of faults
-        int done = 0;     // pixels computed
+        int verified = 0;      // pixels known to be free of faults
+        int done = 0;          // pixels computed
+        bool noNumber = false; // pixel `done` has no index
         try {
             for (int k = 0; k < width; ++k) {
-                slots[static_cast<std::size_t>(k)] = PaletteSlot(indexOf(columnX[static_cast<std::size_t>(k)], y, false));
+                const std::int32_t index = indexOf(columnX[static_cast<std::size_t>(k)], y, false);
+                if (index == NoIndex) [[unlikely]] {
+                    noNumber = true;
+                    break;
+                }
+                rowSlots[static_cast<std::size_t>(k)] = PaletteSlot(index);
                 done = k + 1;
                 ProcessMessages();
                 if (PumpPasses() != passes_) {
@@ -204,19 +208,24 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
                 if (StopDrawingFlag) [[unlikely]]
                     break;
             }
-            if (verified < done)
+            if (verified < done || noNumber)
                 verified = verifiedEnd(y, verified, done);
         } catch (...) {
             // The picture keeps what was computed before; an earlier fault of the row goes first.
             const int end = verifiedEnd(y, verified, done);
-            PaintRow(row, slots.data(), columnX.data(), y, end);
+            PaintRow(row, rowSlots.data(), columnX.data(), y, end);
             if (end < done)
                 CheckFpFaults();
             throw;
         }
-        PaintRow(row, slots.data(), columnX.data(), y, verified);
+        PaintRow(row, rowSlots.data(), columnX.data(), y, verified);
         if (verified < done)
             CheckFpFaults();
+        if (noNumber) {
+            // The flags are clear: what the orbit raised on its way to not a number tells its error.
+            FpKeep(indexOf(columnX[static_cast<std::size_t>(done)], y, false));
+            Fault();
+        }
         if (StopDrawingFlag)
             Stop();
         RowDone(row - g.Top + 1);

@@ -18,13 +18,6 @@ namespace tv {
 
 namespace {
 
-// A count typed into the dialog, taken as a positive 32-bit integer.
-std::int32_t CountOf(long double value) {
-    const long double v = std::abs(std::trunc(value));
-    return v >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                         : static_cast<std::int32_t>(v);
-}
-
 // One colour component of a [Palette] value: false when it is no integer (the component keeps its
 // colour); ERangeError when it is one outside 0..255.
 bool ReadComponent(std::string_view text, std::uint8_t& component) {
@@ -57,6 +50,12 @@ void ReadPaletteValue(const std::string& value, TPaletteEntry& entry) {
 
 long double MinExtended(long double a, long double b) {
     return a < b ? a : b;
+}
+
+std::int32_t TFractalSystem::DialogCount(long double value) {
+    const long double v = std::abs(std::trunc(value));
+    return v >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                         : static_cast<std::int32_t>(v);
 }
 
 TFractalSystem::TFractalSystem() {
@@ -114,8 +113,9 @@ void TFractalSystem::WritePalette() {
     SlideFile->WriteLine("[Palette]");
     for (int i = 0; i < TColorCycler::CycledCount; ++i) {
         const TPaletteEntry& e = cycler.CycleEntries[static_cast<std::size_t>(cycler.CycleIndex + i)];
-        SlideFile->WriteLine("pe" + std::to_string(i + TColorCycler::FirstCycled) + "=" + std::to_string(e.Red) +
-                             "," + std::to_string(e.Green) + "," + std::to_string(e.Blue));
+        SlideFile->WriteLine("pe" + std::to_string(i + TColorCycler::FirstCycled) + "=" +
+                             std::to_string(e.Red) + "," + std::to_string(e.Green) + "," +
+                             std::to_string(e.Blue));
     }
     SlideFile->WriteLine();
 }
@@ -151,7 +151,7 @@ std::int16_t TFractalSystem::EditCountParams() {
     TCountParamForm& form = *Dialogs().CountParamForm;
     long double error = 0;
     if (form.Execute(false, {SNumberOfSteps}, {}, {}, error, {Iterations}))
-        Iterations = CountOf(form.Values[1]);
+        Iterations = DialogCount(form.Values[1]);
     return 1;
 }
 

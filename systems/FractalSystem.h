@@ -65,6 +65,10 @@ public:
     // "EscapeRadius".
     long double EscapeRadius = 0;
 
+protected:
+    // A count typed into the counting dialog, taken as its absolute value (at most the 32-bit maximum).
+    static std::int32_t DialogCount(long double value);
+
 private:
     // The separatrix item belongs to orbits of a plane map: shown only in the draw type Map.
     void ShowSeparatrixItems();

@@ -43,7 +43,7 @@ struct JuliaXStep {
     bool operator()(long double& x, long double& y) const {
         const long double x2 = x * x;
         const long double y2 = y * y;
-        const long double xy2 = 2 * x * y; // Im z², and Im (z² ± 1)
+        const long double xy2 = 2 * x * y;  // Im z², and Im (z² ± 1)
         const long double ar = x2 - y2 + 1; // Re (z² + 1)
         const long double wr = x2 - y2 - 1; // Re (z² − 1)
         const long double nr = ar * ar - xy2 * xy2;
@@ -72,7 +72,7 @@ struct Julia4Step {
 constexpr long double PoleNudge = 1e-5L;
 
 // The escape index (see Julia.h). A step into infinity (a pole) is an escape at that step. An orbit that
-// ends as not a number has no index: that is an invalid operation, never "inside".
+// ends as not a number has no index (NoIndex): it is never taken for "inside".
 template <bool NudgePoles, class Step>
 inline std::int32_t Escape(const Step& step, long double x, long double y, long double bound,
                            std::int32_t iterations) {
@@ -89,7 +89,7 @@ inline std::int32_t Escape(const Step& step, long double x, long double y, long 
             return n < iterations ? n : 0;
     }
     if (!(r2 <= bound)) [[unlikely]]
-        throw EInvalidOp();
+        return NoIndex;
     return 0;
 }
 
@@ -107,13 +107,6 @@ void ApplyStep(Step step, std::span<const long double, TSystem::MaxDimension> in
     step(x, y);
     out[0] = x;
     out[1] = y;
-}
-
-// A count typed into the dialog, taken as a positive 32-bit integer.
-std::int32_t CountOf(long double value) {
-    const long double v = std::abs(std::trunc(value));
-    return v >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                         : static_cast<std::int32_t>(v);
 }
 
 constexpr long double JuliaBound = 100;
@@ -292,7 +285,7 @@ std::int16_t TJulia_XSystem::EditCountParams() {
     long double error = 0;
     if (form.Execute(false, {SNumberOfSteps, SCircleRadius}, {}, {}, error,
                      {TCountValue{Iterations}, TCountValue{EscapeRadius}})) {
-        Iterations = CountOf(form.Values[1]);
+        Iterations = DialogCount(form.Values[1]);
         EscapeRadius = std::abs(form.Values[2]);
     }
     return 1;

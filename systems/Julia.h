@@ -8,7 +8,8 @@
 //
 // Escape index of a point z0: the step n (1, 2, ...) at which |z|² first exceeds the bound, when that
 // happens before the last of the Iterations steps; 0 when the orbit stays within the bound or leaves it
-// only at the last step. A step of "Julia3" from a pole counts as an escape at that step.
+// only at the last step. A step of "Julia3" from a pole counts as an escape at that step. An orbit that
+// turns into not a number has no index (NoIndex).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,8 @@ long double Julia4Im(long double x, long double y);
 class TJuliaFamilySystem : public TFractalSystem {
 public:
     // The escape index of z0 = x + i·y with the current settings, as the picture colours it before the
-    // palette (so above 255 for late escapes); `coarse` applies what only the coarse stage does.
+    // palette (so above 255 for late escapes), or NoIndex; `coarse` applies what only the coarse stage
+    // does.
     virtual std::int32_t EscapeIndex(long double x, long double y, bool coarse) const = 0;
 
 protected:
@@ -51,7 +53,8 @@ class TJuliaSystem : public TJuliaFamilySystem {
 public:
     TJuliaSystem();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;
-    void ApplyMap(std::span<const long double, MaxDimension> x, std::span<long double, MaxDimension> y) override;
+    void ApplyMap(std::span<const long double, MaxDimension> x,
+                  std::span<long double, MaxDimension> y) override;
     std::int32_t EscapeIndex(long double x, long double y, bool coarse) const override;
 };
 
@@ -59,7 +62,8 @@ class TJulia2System : public TJuliaFamilySystem {
 public:
     TJulia2System();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;
-    void ApplyMap(std::span<const long double, MaxDimension> x, std::span<long double, MaxDimension> y) override;
+    void ApplyMap(std::span<const long double, MaxDimension> x,
+                  std::span<long double, MaxDimension> y) override;
     std::int32_t EscapeIndex(long double x, long double y, bool coarse) const override;
 };
 
@@ -76,7 +80,8 @@ class TJulia4System : public TJuliaFamilySystem {
 public:
     TJulia4System();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;
-    void ApplyMap(std::span<const long double, MaxDimension> x, std::span<long double, MaxDimension> y) override;
+    void ApplyMap(std::span<const long double, MaxDimension> x,
+                  std::span<long double, MaxDimension> y) override;
     std::int32_t EscapeIndex(long double x, long double y, bool coarse) const override;
 };
 

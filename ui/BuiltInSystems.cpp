@@ -2,6 +2,14 @@
 
 #include "core/SysList.h"
 #include "core/System.h"
+#include "systems/Brus.h"
+#include "systems/Chua.h"
+#include "systems/Julia.h"
+#include "systems/KV.h"
+#include "systems/Lorenz.h"
+#include "systems/Meiss.h"
+#include "systems/Roessler.h"
+#include "systems/Volterra.h"
 
 #include <array>
 
@@ -22,25 +30,25 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Henon2", "Map", nullptr},
     {"Julia inverse", "Map", nullptr},
     {"Julia 3D inverse", "Map", nullptr},
-    {"Meiss-Gomez", "Map", nullptr},
+    {"Meiss-Gomez", "Map", Make<TMeissGomezSystem>},
     {"Mira1", "Map", nullptr},
     {"Mira2", "Map", nullptr},
     {"Mira3", "Map", nullptr},
     {"Mira & Gumowski", "Map", nullptr},
     {"Nonmonoton", "Map", nullptr},
     {"Zaslavsky", "Map", nullptr},
-    {"Julia", "Fractal", nullptr},
+    {"Julia", "Fractal", Make<TJuliaSystem>},
     {"Julia 3D", "Fractal", nullptr},
-    {"Julia2", "Fractal", nullptr},
-    {"Julia3", "Fractal", nullptr},
-    {"Julia4", "Fractal", nullptr},
+    {"Julia2", "Fractal", Make<TJulia2System>},
+    {"Julia3", "Fractal", Make<TJulia_XSystem>},
+    {"Julia4", "Fractal", Make<TJulia4System>},
     {"Mandelbrot", "Fractal", nullptr},
     {"Mandelbrot 3D", "Fractal", nullptr},
     {"Mira1 fractal", "Fractal", nullptr},
     {"Mira3 fractal", "Fractal", nullptr},
     {"Newton", "Fractal", nullptr},
-    {"Brusselator", "ODE", nullptr},
-    {"Chua", "ODE", nullptr},
+    {"Brusselator", "ODE", Make<TBrSystem>},
+    {"Chua", "ODE", Make<TChuaSystem>},
     {"Duffing", "ODE", nullptr},
     {"DuffingParam", "ODE", nullptr},
     {"DuffingPolyHarm", "ODE", nullptr},
@@ -51,8 +59,8 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Henon-Heiles", "ODE", nullptr},
     {"Kepler", "ODE", nullptr},
     {"Kepler1", "ODE", nullptr},
-    {"Kolmogorov-Volterra", "ODE", nullptr},
-    {"Lorenz", "ODE", nullptr},
+    {"Kolmogorov-Volterra", "ODE", Make<TKVSystem>},
+    {"Lorenz", "ODE", Make<TLorenzSystem>},
     {"Model for Henon-Heiles", "ODE", nullptr},
     {"Pendulum", "ODE", nullptr},
     {"Pendulum Varnak", "ODE", nullptr},
@@ -60,9 +68,9 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"PendulumPoly", "ODE", nullptr},
     {"Quadratical", "ODE", nullptr},
     {"Rayleigh", "ODE", nullptr},
-    {"Roessler", "ODE", nullptr},
+    {"Roessler", "ODE", Make<TRoesslerSystem>},
     {"Rigid Body Dynamics", "ODE", nullptr},
-    {"Volterra", "ODE", nullptr},
+    {"Volterra", "ODE", Make<TVolterraSystem>},
     {"Brusselator PDE", "PDE (Diffusion)", nullptr},
     {"Fitz Hugh - Nagumo", "PDE (Diffusion)", nullptr},
     {"Lengyel-Epstein", "PDE (Diffusion)", nullptr},

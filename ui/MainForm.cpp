@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ImageCanvas.h"
+#include "systems/FractalSystem.h"
 #include "ui/ActionMenuItem.h"
 #include "ui/BuiltInSystems.h"
 #include "ui/PlotControl.h"
@@ -82,8 +83,8 @@ bool IsDiffEqSystem(const TSystem& system) {
 }
 
 bool IsFractalSystem(const TSystem& system) {
-    // Only the escape-time systems draw Fractal pictures.
-    return system.DrawType == DrawTypes::Fractal;
+    // The escape-time systems, in either of their draw types.
+    return dynamic_cast<const TFractalSystem*>(&system) != nullptr;
 }
 
 // ---- Construction ----
@@ -409,6 +410,9 @@ void TTvMainForm::BuildMenus() {
     Help1 = menu("Help1");
     Contents1 = Command(Help1, "Contents1", &TTvMainForm::Contents1Click, Guard::None);
     About1 = Command(Help1, "About1", &TTvMainForm::About1Click, Guard::None);
+    ContextHelp1 = Command(nullptr, "ContextHelp1", &TTvMainForm::ContextHelpClick, Guard::None);
+    ContextHelp1->setShortcut(Qt::Key_F1);
+    addAction(ContextHelp1);
 }
 
 void TTvMainForm::BuildPopupMenu() {
@@ -536,18 +540,22 @@ void TTvMainForm::Exit1Click() {
 }
 
 void TTvMainForm::closeEvent(QCloseEvent* event) {
+    // Whatever the answer, a close request closes the help, which would otherwise keep the program
+    // running on its own.
     if (Busy()) {
         // The running computation is asked to stop; the user closes again afterwards.
         StopDrawingFlag = true;
         if (FSaving)
             StopSavingFlag = true;
         event->ignore();
+        CloseHelpWindows();
         return;
     }
     StopColorCycling();
     if (CurrentSystem && DrawingSaver && DrawingSaver->Count() > 0) {
         if (!Messages().AskYesNo(SConfirmExit)) {
             event->ignore();
+            CloseHelpWindows();
             return;
         }
         if (CurrentSystem->DrawType == DrawTypes::Fractal)
@@ -560,6 +568,7 @@ void TTvMainForm::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+    CloseHelpWindows();
 }
 
 // ---- The user-systems lock ----
