@@ -40,6 +40,23 @@ std::int32_t PlottedCount(const TSystem& s) {
     return std::clamp<std::int32_t>(s.WindowDim, 0, 3);
 }
 
+// Clears the fault flags between two tested points; the library's clearing rewrites the whole x87
+// environment, which costs more than many a map step. Inside an FpGuard, which gives the caller its
+// flags back.
+inline void ClearFaultsQuickly() {
+#if defined(__x86_64__)
+    asm volatile("fnclex" ::: "memory");
+    unsigned int csr = 0;
+    asm volatile("stmxcsr %0" : "=m"(csr));
+    if (csr & 0x3Fu) {
+        csr &= ~0x3Fu;
+        asm volatile("ldmxcsr %0" : : "m"(csr));
+    }
+#else
+    ClearFpFaults();
+#endif
+}
+
 // Keeps the owner's point and puts it back when it goes, also when an exception passes: the analyses run
 // every tested point through it.
 class TPointKeeper {
@@ -78,7 +95,8 @@ void FillQuad(Canvas& canvas, const std::array<TPoint, 4>& p) {
         minY = std::min(minY, q.Y);
         maxY = std::max(maxY, q.Y);
     }
-    const auto fill = [&canvas](std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    const auto fill = [&canvas](std::int64_t left, std::int64_t top, std::int64_t right,
+                                std::int64_t bottom) {
         const std::int64_t w = canvas.Width(), h = canvas.Height();
         left = std::max<std::int64_t>(left, 0);
         top = std::max<std::int64_t>(top, 0);
@@ -107,8 +125,8 @@ void FillQuad(Canvas& canvas, const std::array<TPoint, 4>& p) {
                 lo = std::min<long double>(lo, std::min(a.X, b.X));
                 hi = std::max<long double>(hi, std::max(a.X, b.X));
             } else {
-                const long double x =
-                    a.X + static_cast<long double>(y - a.Y) * (b.X - a.X) / static_cast<long double>(b.Y - a.Y);
+                const long double x = a.X + static_cast<long double>(y - a.Y) * (b.X - a.X) /
+                                                static_cast<long double>(b.Y - a.Y);
                 lo = std::min(lo, x);
                 hi = std::max(hi, x);
             }
@@ -154,13 +172,24 @@ public:
     }
 
     bool Escapes() {
-        // Whatever ran between two points (the message pump, the entry's conversions) is not this point's.
-        if (std::fetestexcept(FaultFlags))
-            ClearFpFaults();
+        if (Dirty_) {
+            ClearFaultsQuickly();
+            Dirty_ = false;
+        }
         bool escaping = false;
+        const long double* const v1 = A1_.Value;
+        const long double* const v2 = A2_.Value;
+        const TStepEvent& step = Graph_.OnStep;
         try {
-            for (std::int32_t i = 0; i < Steps_; ++i)
-                Graph_.OnStep();
+            for (std::int32_t i = 0; i < Steps_; ++i) {
+                step();
+                // Only a fault makes a value that is no finite number; it ends the steps, as any fault
+                // does. Going on with infinities and NaNs would also cost dearly on the x87 unit.
+                if (!std::isfinite(*v1) || !std::isfinite(*v2)) {
+                    escaping = true;
+                    break;
+                }
+            }
         } catch (const EStopDrawing&) {
             throw;
         } catch (const ECouldnotCompile&) {
@@ -181,22 +210,31 @@ public:
             }
             escaping = true;
         }
-        const long double a1 = *A1_.Value;
-        const long double a2 = *A2_.Value;
-        std::copy_n(Graph_.ReferencePoint.begin() + 1, N_, S_.X.begin() + 1);
+        const long double a1 = *v1;
+        const long double a2 = *v2;
+        // Value by value: the axes read the values back at once, which a byte copy would stall.
+        for (std::int32_t i = 1; i <= N_; ++i) {
+            S_.X[static_cast<std::size_t>(i)] = Graph_.ReferencePoint[static_cast<std::size_t>(i)];
+            FpKeepOne(S_.X[static_cast<std::size_t>(i)]);
+        }
         if (!escaping) {
-            const long double d1 = a1 - *A1_.Value;
-            const long double d2 = a2 - *A2_.Value;
-            // A point on the circle stays; a distance that is no number escapes.
+            const long double d1 = a1 - *v1;
+            const long double d2 = a2 - *v2;
+            // A point on the circle stays; a distance too large to compute is infinite and escapes.
             escaping = !(d1 * d1 + d2 * d2 <= RadiusSquared_);
         }
-        // A fault in a step, or a distance too large to compute, is an escape.
-        if (std::fetestexcept(FaultFlags)) {
-            ClearFpFaults();
-            escaping = true;
+        // Reading the flags waits for the x87 unit, so it is done only for a point that would stay: a
+        // fault in its steps makes it escape too. An escaping point may have left flags behind; they are
+        // cleared before the next point.
+        if (escaping || std::fetestexcept(FaultFlags)) {
+            Dirty_ = true;
+            return true;
         }
-        return escaping;
+        return false;
     }
+
+    // Something between two points (an event handler, a conversion) may have raised flags.
+    void MarkDirty() { Dirty_ = true; }
 
 private:
     TBasinBoundaryGraph& Graph_;
@@ -207,6 +245,7 @@ private:
     std::int32_t Steps_;
     long double RadiusSquared_ = 0;
     bool FormulaMessageShown_ = false;
+    bool Dirty_ = false; // the fault flags may be set
 };
 
 // ---- Construction ----
@@ -384,11 +423,11 @@ bool TBasinBoundaryGraph::ReadBasinHeader(std::int32_t index, TBasinHeader& head
     const auto size = static_cast<std::int64_t>(saver.StreamSize(index));
     const std::int64_t markerEnd = saver.Position(index);
     const std::int32_t n = DimensionOf(Owner), plotted = PlottedCount(Owner);
-    const std::int64_t header =
+    const std::int64_t headerSize =
         markerEnd + 4 + ExtendedSize + std::int64_t{ExtendedSize} * (CellSizeCount() + n);
     // A record written with other plotted axes or another dimension, or an edited one, would put every
     // cell in the wrong place.
-    if (size < header || (size - header) % EntrySize != 0)
+    if (size < headerSize || (size - headerSize) % EntrySize != 0)
         return false;
     const unsigned char* p = saver.StreamMemory(index);
     std::int64_t at = markerEnd;
@@ -472,7 +511,9 @@ void TBasinBoundaryGraph::DrawBasins(Canvas* canvas1, Canvas* canvas2) {
     for (std::int32_t i = 1; i <= n; ++i)
         WriteExtended(saver, ReferencePoint[static_cast<std::size_t>(i)]);
 
-    const TColor colour = canvas1 ? canvas1->PenColor() : canvas2 ? canvas2->PenColor() : GraphSettings.DrawColor;
+    const TColor colour = canvas1   ? canvas1->PenColor()
+                          : canvas2 ? canvas2->PenColor()
+                                    : GraphSettings.DrawColor;
     AddToLog("\r\n" + s.Name, false);
     AddToLog(SBasinBoundaryStart, true);
 
@@ -489,6 +530,7 @@ void TBasinBoundaryGraph::DrawBasins(Canvas* canvas1, Canvas* canvas2) {
 
     std::int64_t rowsDone = 0;
     unsigned char entry[EntrySize];
+    std::uint64_t passes = PumpPasses();
     for (int y = plot.Top; y <= plot.Bottom; ++y) {
         for (int x = plot.Left; x <= plot.Right; ++x) {
             OnPixelToPoint(x, y);
@@ -505,6 +547,9 @@ void TBasinBoundaryGraph::DrawBasins(Canvas* canvas1, Canvas* canvas2) {
             }
             if (painted)
                 SetPixels(canvas1, canvas2, x, y, colour);
+            constexpr long double FloatMax = std::numeric_limits<float>::max();
+            if (!(std::fabs(px) <= FloatMax && std::fabs(py) <= FloatMax))
+                test.MarkDirty(); // the conversion overflows
             const float fx = static_cast<float>(px);
             const float fy = static_cast<float>(py);
             std::memcpy(entry, &fx, 4);
@@ -512,6 +557,10 @@ void TBasinBoundaryGraph::DrawBasins(Canvas* canvas1, Canvas* canvas2) {
             entry[8] = painted ? 1 : 0;
             saver.Write(entry, EntrySize);
             ProcessMessages();
+            if (PumpPasses() != passes) {
+                passes = PumpPasses();
+                test.MarkDirty();
+            }
             for (std::int32_t k = 1; k <= plotted; ++k)
                 if (s.InvScale[static_cast<std::size_t>(k)] != SavedInvScale[static_cast<std::size_t>(k)]) {
                     // The picture's pixels no longer mean what the record says.
@@ -615,11 +664,12 @@ void TBasinBoundaryGraph::ComputeUncertaintyExponent(Canvas* canvas1, Canvas* ca
     TEscapeTest test(*this);
     std::mt19937_64 random;
     const TColor mark = GraphSettings.DrawColor;
+    std::uint64_t passes = PumpPasses();
     try {
         for (std::int64_t level = 1; level <= levels; ++level) {
             const std::int32_t previous = count;
             count = 0;
-            random.seed(ClockSeed());
+            random.seed(SeedSource ? SeedSource() : ClockSeed());
             for (std::int32_t j = 1; j <= n; ++j) {
                 const long double p1 = axis1.Min + Uniform(random) * (axis1.Max - axis1.Min);
                 const long double p2 = axis2.Min + Uniform(random) * (axis2.Max - axis2.Min);
@@ -638,15 +688,20 @@ void TBasinBoundaryGraph::ComputeUncertaintyExponent(Canvas* canvas1, Canvas* ca
                 if (left != fate || right != fate)
                     ++count;
                 ProcessMessages();
+                if (PumpPasses() != passes) {
+                    passes = PumpPasses();
+                    test.MarkDirty();
+                }
                 if (StopDrawingFlag) {
                     StopDrawingFlag = false;
                     throw EStopDrawing(SDrawingCanceled);
                 }
-                DrawProgressGauge->SetProgress(static_cast<std::int32_t>(
-                    Trunc((static_cast<long double>(level - 1) * n + j) / n / static_cast<long double>(levels) *
-                          100)));
+                DrawProgressGauge->SetProgress(
+                    static_cast<std::int32_t>(Trunc((static_cast<long double>(level - 1) * n + j) / n /
+                                                    static_cast<long double>(levels) * 100)));
             }
-            AddToLog(Format("  N = %d\r\n  eps = %g\r\n  Nuncertain = %d\r\n  -----\r\n", n, eps, count), false);
+            AddToLog(Format("  N = %d\r\n  eps = %g\r\n  Nuncertain = %d\r\n  -----\r\n", n, eps, count),
+                     false);
             if (level >= 2) {
                 // Without uncertain points on both levels there is no ratio to take.
                 if (count == 0 || previous == 0) {

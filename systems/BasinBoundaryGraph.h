@@ -156,6 +156,9 @@ public:
     std::int32_t NumOfInitCond = 5000;          // random points per eps
     long double ErrorDecrFactor = 10;           // eps is divided by it from one level to the next
     std::int32_t NumOfDecreases = 3;            // levels: NumOfDecreases + 1
+    // The seed of the random points of each level of the uncertainty computation; when empty, the clock.
+    // Tests fix it to repeat a computation exactly.
+    std::function<std::uint64_t()> SeedSource;
 
 private:
     class TEscapeTest;

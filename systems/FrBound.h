@@ -77,7 +77,8 @@ public:
     bool CheckSlideRecord(std::int32_t index) const override;
     // A user-defined map raises its formula's run-time errors without showing them while the basin graph
     // computes: a failing point escapes and the graph shows one message per picture.
-    void ApplyMap(std::span<const long double, MaxDimension> x, std::span<long double, MaxDimension> y) override;
+    void ApplyMap(std::span<const long double, MaxDimension> x,
+                  std::span<long double, MaxDimension> y) override;
 
     // ---- The graph's events ----
 
@@ -96,7 +97,8 @@ private:
     void ApplyBasinLine(const std::string& value);
     // The newest basin record, -1 when there is none.
     std::int32_t LastBasinRecord();
-    void EvaluateQuietly(std::span<const long double, MaxDimension> x, std::span<long double, MaxDimension> y);
+    void EvaluateQuietly(std::span<const long double, MaxDimension> x,
+                         std::span<long double, MaxDimension> y);
 
     bool QuietFormula_ = false;
 };

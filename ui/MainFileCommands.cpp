@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
+#include "core/Slide.h"
 #include "core/SysList.h"
 #include "core/System.h"
 #include "core/TvConsts.h"
@@ -12,6 +13,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ImageCanvas.h"
+#include "platform/Printer.h"
+#include "platform/Pump.h"
 #include "ui/ActionMenuItem.h"
 #include "ui/ChooseSystemForm.h"
 #include "ui/PlotControl.h"
@@ -110,16 +113,13 @@ void TTvMainForm::LoadSlideFile(const std::string& fileName) {
                 Messages().ShowMessage(SInvalidSlideFile);
                 invalid = true;
             } else {
-                found->DrawType = static_cast<std::uint8_t>(drawType);
-                const std::string caption = found->GetCaption();
-                setWindowTitle(QString::fromStdString(caption));
-                SetApplicationTitle(caption);
+                const std::uint8_t oldDrawType = found->DrawType;
+                ShowDrawType(*found, static_cast<std::uint8_t>(drawType), false);
                 FullData1->setChecked(false);
-                UpdateCommandsForDrawType(found->DrawType);
-                found->InstallMenuItems(FMainSpareItems, FPopupSpareItems, mainSeparator_, popupSeparator_);
-                if (RussianInterface())
-                    found->SetRussianCaptions();
                 found->StartNewSeparatrix = true;
+                // An escape-time slide paints through the palette, whatever the system showed before.
+                if (found->DrawType == DrawTypes::Fractal)
+                    PaletteOn();
                 if (found->DrawType != DrawTypes::Fractal)
                     Gauge1Panel->show();
                 LoadProgressGauge->SetProgress(0);
@@ -130,8 +130,12 @@ void TTvMainForm::LoadSlideFile(const std::string& fileName) {
                     Messages().ShowMessage(e.what());
                 }
                 Gauge1Panel->hide();
-                if (result == 0)
+                if (result == 0) {
+                    // A slide the system refused leaves it as it was, its plot kind included.
+                    if (found->DrawType != oldDrawType)
+                        ShowDrawType(*found, oldDrawType, true);
                     found->DrawAxes(true, PlotCanvas(), PictureCanvas());
+                }
                 CurrentPointLabel->setVisible(found->WindowDim == 2);
             }
         } catch (const std::exception& e) {
@@ -153,6 +157,22 @@ void TTvMainForm::LoadSlideFile(const std::string& fileName) {
         MovePointerToLastPoint(*found);
 }
 
+void TTvMainForm::ShowDrawType(TSystem& system, std::uint8_t drawType, bool reinstall) {
+    system.DrawType = drawType;
+    const std::string caption = system.GetCaption();
+    setWindowTitle(QString::fromStdString(caption));
+    SetApplicationTitle(caption);
+    UpdateCommandsForDrawType(system.DrawType);
+    // The system's own items may depend on the plot kind.
+    if (reinstall) {
+        system.RemoveMenuItems();
+        ResetSpareItems();
+    }
+    system.InstallMenuItems(FMainSpareItems, FPopupSpareItems, mainSeparator_, popupSeparator_);
+    if (RussianInterface())
+        system.SetRussianCaptions();
+}
+
 void TTvMainForm::Saveasslide1Click() {
     TSystem* system = CurrentSystem;
     if (Busy() || !system)
@@ -169,7 +189,11 @@ void TTvMainForm::Saveasslide1Click() {
     {
         BusyCursor hourglass;
         try {
-            system->SaveSlide(fileName, FullData1->isChecked());
+            if (system->SaveSlide(fileName, FullData1->isChecked()) == 0) {
+                // Nothing was written over the old file; the user learns why.
+                const std::string& reason = SlideSaveError();
+                Messages().ShowMessage(reason.empty() ? SCannotSaveSlide : SCannotSaveSlide + ": " + reason);
+            }
         } catch (const std::exception& e) {
             Messages().ShowMessage(SCannotSaveSlide + ": " + e.what());
         }
@@ -196,24 +220,22 @@ void TTvMainForm::Savepicture1Click() {
     if (fileName.empty())
         return;
     pictureDir_.clear();
+    // A redraw that is due runs first, so that the file gets what the window shows.
     InvalidatePicture();
+    ProcessMessagesNow();
+    if (Busy() || CurrentSystem != system)
+        return;
     SetStatusText(SSaving);
     const bool attached = paintAttached_;
     paintAttached_ = false;
     {
         BusyCursor hourglass;
         try {
-            if (filter == 2) {
+            if (filter == 2)
                 system->SaveEPS(ForceExtension(fileName, "eps"), *FBitmap, FBitmap->Width(),
                                 FBitmap->Height());
-            } else {
-                const std::string name = ForceExtension(fileName, "bmp");
-                // Written beside the target and renamed over it: a failure leaves an old file whole.
-                QSaveFile file(QString::fromStdString(name));
-                const QImage image = FBitmap->Image().convertToFormat(QImage::Format_RGB888);
-                if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit())
-                    throw Exception(file.errorString().toStdString());
-            }
+            else
+                SaveBitmap(ForceExtension(fileName, "bmp"));
         } catch (const std::exception& e) {
             Messages().ShowMessage(SCannotSavePicture + ": " + e.what());
         }
@@ -223,10 +245,42 @@ void TTvMainForm::Savepicture1Click() {
     InvalidatePicture();
 }
 
+void TTvMainForm::SaveBitmap(const std::string& fileName) {
+    // A 24-bit bitmap, written beside the target and renamed over it: a failure leaves an old file whole.
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(file.errorString().toStdString());
+    const QImage image = FBitmap->Image().convertToFormat(QImage::Format_RGB888);
+    if (image.isNull() || !image.save(&file, "BMP")) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+        file.cancelWriting();
+        throw Exception(reason.isEmpty() ? "The picture could not be written" : reason.toStdString());
+    }
+    if (!file.commit())
+        throw Exception(file.errorString().toStdString());
+}
+
 void TTvMainForm::Print1Click() {
     if (Busy() || !CurrentSystem)
         return;
-    Messages().ShowMessage(SNotImplemented);
+    PrinterService& printer = Printers();
+    if (!printer.Setup())
+        return;
+    ProcessMessagesNow();
+    if (Busy() || !CurrentSystem)
+        return;
+    if (!printer.CanPrintBitmaps()) {
+        Messages().ShowMessage("Printer can't print bitmaps");
+        return;
+    }
+    // The picture at its size on the screen, or shrunk to the page.
+    const TRect target = PrintPlacement(FBitmap->Width(), FBitmap->Height(), PaintBox1->logicalDpiX(),
+                                        PaintBox1->logicalDpiY(), printer.Page());
+    try {
+        printer.PrintPicture(FBitmap->Image(), target, ApplicationTitle());
+    } catch (const std::exception& e) {
+        Messages().ShowMessage(SPrintError + ": " + e.what());
+    }
 }
 
 // ---- Palettes ----

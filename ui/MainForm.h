@@ -134,8 +134,13 @@ public:
     void Russian1Click();
     void Contents1Click();
     void About1Click();
+    // F1 in the main window: help on the plot when it has the focus, else the contents.
+    void ContextHelpClick();
     // Start-up: reads the user-defined systems into the catalogue.
     void LoadUserSystems();
+    // The user-system editor saved `system`. When it is the current system and its draw type or category
+    // changed, it is shown anew without drawings: they were computed for its old layout.
+    void UserSystemEdited(TSystem& system, bool wasCurrent, bool reshow);
 
     // ---- Drawing control ----
     void SetDrawingBusy(bool value);
@@ -194,6 +199,7 @@ public:
     QAction *Choose1, *New1, *Usersystemproperties1, *Draw1;
     QAction *Count1, *Graph1, *N12, *FullData1;
     QAction *English1, *Russian1, *Contents1, *About1;
+    QAction* ContextHelp1; // F1, in no menu
     std::array<QAction*, 4> MMEmpty{};
     // The popup menu of the plot.
     QAction *Draw2, *Undo2, *Undoscale2, *ForegroundColor1, *InitialPoint2, *Systemparameters2,
@@ -251,6 +257,13 @@ private:
     bool ImportSlideSystem(const std::string& fileName);
     // Opens the slide's system and replays its drawings (the Open slide command after its dialog).
     void LoadSlideFile(const std::string& fileName);
+    // The system shows the plot kind: caption, commands and its own menu items (taken back first when
+    // `reinstall`).
+    void ShowDrawType(TSystem& system, std::uint8_t drawType, bool reinstall);
+    // The picture as a 24-bit bitmap file; raises when it cannot be written.
+    void SaveBitmap(const std::string& fileName);
+    // Closes the help window when the program's own help is installed.
+    void CloseHelpWindows();
 
     // Fields in the order of the window's state.
     bool FDrawing = false;

@@ -5,8 +5,11 @@
 #include "core/TvConsts.h"
 #include "platform/Dialogs.h"
 #include "ui/AboutForm.h"
+#include "ui/HelpWindow.h"
 #include "ui/LogForm.h"
+#include "ui/PlotControl.h"
 #include "ui/ProgramForms.h"
+#include "ui/TvDialog.h"
 
 #include <QAction>
 #include <QMenu>
@@ -103,6 +106,11 @@ void TTvMainForm::ApplyLanguage() {
     ApplyToolbarHints();
     if (LogForm)
         LogForm->SetCaptions();
+    // The dialogs speak the new language at once, not only from their next opening on.
+    for (TvDialog* dialog : findChildren<TvDialog*>())
+        dialog->SetCaptions();
+    if (AboutForm)
+        AboutForm->SetCaptions();
 }
 
 void TTvMainForm::ApplyToolbarHints() {
@@ -147,7 +155,16 @@ void TTvMainForm::Russian1Click() {
 }
 
 void TTvMainForm::Contents1Click() {
-    Help().ShowHelp(1000);
+    Help().ShowHelp(HelpContentsContext);
+}
+
+void TTvMainForm::ContextHelpClick() {
+    Help().ShowHelp(PaintBox1->hasFocus() ? PlotControlHelpContext : HelpContentsContext);
+}
+
+void TTvMainForm::CloseHelpWindows() {
+    if (auto* help = dynamic_cast<THelpWindowService*>(&Help()))
+        help->CloseHelp();
 }
 
 void TTvMainForm::About1Click() {
