@@ -64,6 +64,7 @@ bool TSafeFileWriter::Open(const std::string& fileName) {
     FileName_ = fileName;
     ErrorText_.clear();
     Failed_ = false;
+    Written_ = 0;
     auto file = std::make_unique<QSaveFile>(ToQt(fileName));
     // Writing in place would defeat the purpose: a folder where no temporary file can be made fails.
     file->setDirectWriteFallback(false);
@@ -91,6 +92,7 @@ bool TSafeFileWriter::Write(std::string_view text) {
         }
         done += n;
     }
+    Written_ += done;
     return true;
 }
 
@@ -107,6 +109,12 @@ bool TSafeFileWriter::Commit() {
     std::unique_ptr<QSaveFile> file = std::move(File_);
     if (Failed_)
         return false; // the temporary file goes with the object
+    // A short write while the buffer is flushed (a full disk, a file-size limit) can go unreported:
+    // the temporary file must hold every byte before it may replace the target.
+    if (!file->flush() || file->size() != Written_) {
+        Fail(file->errorString().isEmpty() ? "Can not write " + FileName_ : file->errorString().toStdString());
+        return false;
+    }
     if (!file->commit()) {
         Fail(file->errorString().toStdString());
         return false;

@@ -3,6 +3,7 @@
 // A failure at any point keeps the previous file exactly as it was.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,7 @@ private:
     std::string FileName_;
     std::string ErrorText_;
     bool Failed_ = false;
+    std::int64_t Written_ = 0; // bytes handed to the file since Open
 };
 
 } // namespace tv

@@ -3,13 +3,24 @@
 #include "core/SysList.h"
 #include "core/System.h"
 #include "systems/Brus.h"
+#include "systems/Cathala.h"
+#include "systems/Chirikov.h"
 #include "systems/Chua.h"
+#include "systems/HamTorus.h"
+#include "systems/Henon.h"
+#include "systems/Henon2.h"
 #include "systems/Julia.h"
 #include "systems/KV.h"
 #include "systems/Lorenz.h"
 #include "systems/Meiss.h"
+#include "systems/Mira1.h"
+#include "systems/Mira2.h"
+#include "systems/Mira3.h"
+#include "systems/MiraGum.h"
+#include "systems/Nonmonot.h"
 #include "systems/Roessler.h"
 #include "systems/Volterra.h"
+#include "systems/Zaslav.h"
 
 #include <array>
 
@@ -24,19 +35,19 @@ template <class T> std::unique_ptr<TSystem> Make() {
 
 // To add a system, include its header above and put Make<TItsClass> into its row.
 const std::array<TBuiltInSystem, 53> Table{{
-    {"Cathala", "Map", nullptr},
-    {"Chirikov", "Map", nullptr},
-    {"Henon1", "Map", nullptr},
-    {"Henon2", "Map", nullptr},
+    {"Cathala", "Map", Make<TCathalaSystem>},
+    {"Chirikov", "Map", Make<TChirikovSystem>},
+    {"Henon1", "Map", Make<THenonSystem>},
+    {"Henon2", "Map", Make<THenon2System>},
     {"Julia inverse", "Map", nullptr},
     {"Julia 3D inverse", "Map", nullptr},
     {"Meiss-Gomez", "Map", Make<TMeissGomezSystem>},
-    {"Mira1", "Map", nullptr},
-    {"Mira2", "Map", nullptr},
-    {"Mira3", "Map", nullptr},
-    {"Mira & Gumowski", "Map", nullptr},
-    {"Nonmonoton", "Map", nullptr},
-    {"Zaslavsky", "Map", nullptr},
+    {"Mira1", "Map", Make<TMira1System>},
+    {"Mira2", "Map", Make<TMira2System>},
+    {"Mira3", "Map", Make<TMira3System>},
+    {"Mira & Gumowski", "Map", Make<TMiraGumowskiSystem>},
+    {"Nonmonoton", "Map", Make<TNonmonotTwistMapSystem>},
+    {"Zaslavsky", "Map", Make<TZaslavskySystem>},
     {"Julia", "Fractal", Make<TJuliaSystem>},
     {"Julia 3D", "Fractal", nullptr},
     {"Julia2", "Fractal", Make<TJulia2System>},
@@ -55,7 +66,7 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"DuffingType", "ODE", nullptr},
     {"DuffingVanDerPole", "ODE", nullptr},
     {"Goodwin", "ODE", nullptr},
-    {"Hamilton Torus", "ODE", nullptr},
+    {"Hamilton Torus", "ODE", Make<THamiltonTorusSystem>},
     {"Henon-Heiles", "ODE", nullptr},
     {"Kepler", "ODE", nullptr},
     {"Kepler1", "ODE", nullptr},

@@ -24,15 +24,26 @@ public:
     TUserSystemsLock& operator=(const TUserSystemsLock&) = delete;
 
     // Takes the lock unless another running copy holds it; true when this copy holds it (already or now).
+    // A holder first makes sure the lock file is still its own: when it was removed or replaced meanwhile
+    // (another copy may then hold it), this copy stops relying on it and tries to take it anew.
     bool TryTake();
+    // As last seen; TryTake re-checks.
     bool Held() const { return held_; }
+    // Lets the lock go; a lock file that is not this copy's any more is left alone.
     void Release();
     const std::string& LockFileName() const { return fileName_; }
 
 private:
+    // The lock file still names this process and is the very file this copy created.
+    bool OwnsFile() const;
+    // Stops holding without touching the lock file.
+    void Abandon();
+
     std::string fileName_;
     std::unique_ptr<QLockFile> lock_;
     bool held_ = false;
+    unsigned long long device_ = 0; // identity of the lock file this copy created
+    unsigned long long inode_ = 0;
 };
 
 } // namespace tv

@@ -135,6 +135,23 @@ TEST_F(SafeFile, StreamingWriterShowsNothingBeforeCommit) {
     EXPECT_FALSE(w.Commit()) << "nothing is open any more";
 }
 
+TEST_F(SafeFile, ShortWriteAtCommitKeepsTheOldFile) {
+    // Small writes stay in the writer's buffer and meet the limit only when it is flushed at commit.
+    const std::string name = Path("short.txt");
+    Spit(name, "previous");
+    TSafeFileWriter w(name);
+    ASSERT_TRUE(w.IsOpen());
+    {
+        FileSizeLimit limit(100);
+        for (int i = 0; i < 100; ++i)
+            w.WriteLine("0123456789");
+        EXPECT_FALSE(w.Commit());
+    }
+    EXPECT_FALSE(w.ErrorText().empty());
+    EXPECT_EQ(Slurp(name), "previous");
+    EXPECT_EQ(EntryCount(DirPath()), 1) << "no temporary file is left";
+}
+
 TEST_F(SafeFile, CancelAndDestructionKeepTheOldFile) {
     const std::string name = Path("kept.txt");
     Spit(name, "previous");

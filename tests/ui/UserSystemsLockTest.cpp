@@ -2,6 +2,7 @@
 // first runs, and takes over once the first has ended, also when it died without letting go.
 #include "MainWindowTestSupport.h"
 
+#include "ui/NewSystemForm.h"
 #include "ui/UserSystemsLock.h"
 
 #include <QMenu>
@@ -141,7 +142,15 @@ TEST_F(SecondCopyTest, AToolButtonTakesTheLockOverOnceTheHolderHasGone) {
     TTvMainForm& main = Start();
     EXPECT_FALSE(main.HoldsUserSystemsLock());
     holder.reset();
-    main.NewSysSBtn->trigger();
+    // The button opens the editor of a new system (closed again here).
+    auto* editor = main.findChild<TNewSystemForm*>();
+    ASSERT_NE(editor, nullptr);
+    RunModal(
+        *editor, [] {},
+        [&] {
+            main.NewSysSBtn->trigger();
+            return 0;
+        });
     EXPECT_TRUE(main.HoldsUserSystemsLock());
     EXPECT_TRUE(main.New1->isEnabled());
 }

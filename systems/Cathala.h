@@ -1,0 +1,17 @@
+// "Cathala": x' = P1·x + y, y' = x² + P2 (the map of "Mira2" with other defaults).
+#pragma once
+
+#include <span>
+
+#include "systems/FrBound.h"
+
+namespace tv {
+
+class TCathalaSystem : public TFrBoundMapSystem {
+public:
+    TCathalaSystem();
+    void ApplyMap(std::span<const long double, MaxDimension> x,
+                  std::span<long double, MaxDimension> y) override;
+};
+
+} // namespace tv

@@ -1,0 +1,34 @@
+#include "systems/Chirikov.h"
+
+#include <cmath>
+
+#include "systems/BuiltInAxes.h"
+
+namespace tv {
+
+TChirikovSystem::TChirikovSystem() {
+    Name = "Chirikov";
+    SetDimension(2);
+    Text = {" Yn+1 = Yn + P1*sin(Xn)", " Xn+1 = Xn + Yn+1"};
+    NParam = 1;
+    Params[1] = 0.7L;
+    DrawType = DrawTypes::Map;
+    WindowDim = 2;
+    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -3.1415926L, 3.1415926L}, {"y", 2, -5, 5}});
+    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
+    X[1] = 0.5L;
+    X[2] = 0;
+    Iterations = 300;
+    SetDefaults();
+}
+
+void TChirikovSystem::ApplyMap(std::span<const long double, MaxDimension> x,
+                               std::span<long double, MaxDimension> y) {
+    // The point is read before the image is written: the two may share their cells.
+    const long double x1 = x[0];
+    const long double y1 = x[1] + Params[1] * std::sin(x1);
+    y[1] = y1;
+    y[0] = x1 + y1;
+}
+
+} // namespace tv

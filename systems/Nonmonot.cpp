@@ -1,0 +1,35 @@
+#include "systems/Nonmonot.h"
+
+#include <cmath>
+
+#include "systems/BuiltInAxes.h"
+
+namespace tv {
+
+TNonmonotTwistMapSystem::TNonmonotTwistMapSystem() {
+    SetDimension(2);
+    Text = {" Yn+1 = Yn + p1*p2*sin(Xn)", " Xn+1 = Xn + p1*(Yn+1)^2 + p3*Yn+1"};
+    NParam = 3;
+    Params[1] = 0.4L;
+    Params[2] = 1;
+    Params[3] = 0;
+    DrawType = DrawTypes::Map;
+    WindowDim = 2;
+    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -3.1415926L, 3.1415926L}, {"y", 2, -4, 4}});
+    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
+    X[1] = 0;
+    X[2] = 0;
+    Iterations = 1000;
+    SetDefaults();
+}
+
+void TNonmonotTwistMapSystem::ApplyMap(std::span<const long double, MaxDimension> x,
+                                       std::span<long double, MaxDimension> y) {
+    // The point is read before the image is written: the two may share their cells.
+    const long double x1 = x[0];
+    const long double y1 = x[1] + Params[1] * Params[2] * std::sin(x1);
+    y[1] = y1;
+    y[0] = x1 + Params[1] * (y1 * y1) + Params[3] * y1;
+}
+
+} // namespace tv
