@@ -150,28 +150,11 @@ void TDiffEqSystem::CreateUser() {
 
 // ---- The right-hand side ----
 
-void TDiffEqSystem::PrepareFormula() {
-    if (!Compiled)
-        Compile(MaxParams, NParam, 1);
-    if (Compiled && !Program) {
-        // Code that was put in place without Compile runs only when it passes the compiler's checks.
-        FormulaOptions options;
-        options.maxIndex = std::clamp<std::int32_t>(Dimension, 0, 0x7FFF);
-        options.timeAllowed = true;
-        if (auto adopted = FormulaProgram::fromCode(Code, options))
-            Program = std::make_shared<FormulaProgram>(std::move(*adopted));
-        else
-            Compiled = false;
-    }
-    if (!Compiled || !Program)
-        throw ECouldnotCompile(SCouldNotCompile);
-}
-
 void TDiffEqSystem::RightSide(const long double* X, long double t, long double* DX) {
     if (!IsUser)
         return;
     if (!Compiled || !Program)
-        PrepareFormula();
+        PrepareFormula(1);
     const auto n = static_cast<std::size_t>(std::clamp<std::int32_t>(Dimension, 0, MaxDimension));
     // A run-time error raises instead of being shown: otherwise every later evaluation of the drawing
     // would show the same message again.
@@ -232,6 +215,13 @@ void TDiffEqSystem::PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2) {
     for (Canvas* c : {canvas1, canvas2})
         if (c)
             c->Polyline(points);
+}
+
+std::int16_t TDiffEqSystem::BackToPreviousPoint(const std::exception& error) {
+    std::copy_n(&XPrev[1], Dimension, &X[1]);
+    T = TPrev;
+    ShowArithmeticError(error);
+    return 0;
 }
 
 // ---- Dispatch on the draw type ----
@@ -376,20 +366,11 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
             TestStopDrawing();
         }
     } catch (const EZeroDivide& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     } catch (const EOverflow& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     } catch (const EUnderflow& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     }
     return 1;
 }

@@ -130,10 +130,9 @@ protected:
     static void SetPens(Canvas* canvas1, Canvas* canvas2, TColor color);
     // DrawSegmentOnCanvases, after a quick look whether the segment would paint anything at all.
     void PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2);
-
-private:
-    // Makes the formula of a user-defined system runnable (compiling it when needed).
-    void PrepareFormula();
+    // After a floating-point fault inside a drawing: X[1..Dimension] and T go back to the previous
+    // point, the fault is shown, and 0 is the drawing's result.
+    std::int16_t BackToPreviousPoint(const std::exception& error);
 };
 
 // ---- Helpers of the differential-equation branches ----

@@ -199,20 +199,11 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
             TPrev = T;
         }
     } catch (const EZeroDivide& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     } catch (const EOverflow& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     } catch (const EUnderflow& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     }
     return 1;
 }
@@ -220,7 +211,6 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
 std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard& guard,
                                                 bool fresh) {
     TSaver& saver = *DrawingSaver;
-    const std::int32_t n = Dimension;
     const TColor color = GraphSettings.DrawColor;
     std::vector<long double> imageX, imageY;
     std::int32_t d = Division;
@@ -327,20 +317,11 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
             }
         }
     } catch (const EZeroDivide& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     } catch (const EOverflow& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     } catch (const EUnderflow& e) {
-        std::copy_n(&XPrev[1], n, &X[1]);
-        T = TPrev;
-        ShowArithmeticError(e);
-        return 0;
+        return BackToPreviousPoint(e);
     }
     return 1;
 }

@@ -126,18 +126,24 @@ std::string TGeneralMapSystem::DrawingLineOf(std::int32_t index) const {
     return Format("%d,%s,%d,%d,%d", colour, "C", d, iterations, m);
 }
 
-std::int16_t TGeneralMapSystem::SaveSlide(const std::string& fileName, bool fullData) {
-    return SaveSlideFile(fileName, fullData, [this] {
+std::int16_t TGeneralMapSystem::SaveSlideWithLines(const std::string& fileName, bool fullData,
+                                                   const std::function<std::string(std::int32_t)>& lineOf) {
+    return SaveSlideFile(fileName, fullData, [this, &lineOf] {
         WriteSystemAndGraph();
         WriteCountParams();
         SlideFile->WriteLine("[Drawing]");
         std::int32_t k = 0;
         for (std::int32_t i = 0; DrawingSaver && i < DrawingSaver->Count(); ++i) {
-            const std::string line = DrawingLineOf(i);
+            const std::string line = lineOf(i);
             if (!line.empty())
                 SlideFile->WriteLine("D" + std::to_string(++k) + "=" + line);
         }
     });
+}
+
+std::int16_t TGeneralMapSystem::SaveSlide(const std::string& fileName, bool fullData) {
+    return SaveSlideWithLines(fileName, fullData,
+                              [this](std::int32_t index) { return DrawingLineOf(index); });
 }
 
 char TGeneralMapSystem::DrawingLineKind(const std::string& value) {

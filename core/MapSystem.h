@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/System.h"
@@ -85,6 +87,10 @@ public:
     bool IsCompleteSeparatrixRecord(std::int32_t index) const;
     // The [Drawing] line of record `index` (without "D<k>="), or empty for a record that gives none.
     std::string DrawingLineOf(std::int32_t index) const;
+    // Writes the slide: [System], [Graph], [Count], then [Drawing] with "D<k>=" and lineOf(index) for
+    // every record whose line is not empty.
+    std::int16_t SaveSlideWithLines(const std::string& fileName, bool fullData,
+                                    const std::function<std::string(std::int32_t)>& lineOf);
     // The kind of a [Drawing] line: the first character of its second field, 0 when there is none.
     static char DrawingLineKind(const std::string& value);
     // Applies one [Drawing] line to the settings and the check marks; true when the drawing is then to be

@@ -147,6 +147,10 @@ public:
     void DrawSegmentEPSClipped(TEPSFile& eps);
     // Replaces the formula text by at most capacity - 1 bytes of source; the system is then not compiled.
     void SetFormulaText(const std::string& source, std::int32_t capacity);
+    // Makes the formula runnable: compiles it when not Compiled (Compile(MaxParams, NParam, timeAllowed)),
+    // and adopts Code put in place without Compile only when it passes the compiler's checks. Raises
+    // ECouldnotCompile when neither gives a program.
+    void PrepareFormula(std::int16_t timeAllowed);
     // Runs the compiled formula once: x[0..] holds x1.., y[0..] receives y1... Compiles first when not
     // Compiled (Compile(MaxParams, NParam, timeAllowed)) and raises ECouldnotCompile when that fails.
     // False after a run-time error, which the formula library has reported.

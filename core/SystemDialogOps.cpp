@@ -117,8 +117,7 @@ std::int16_t TSystem::Compile(std::int16_t maxParams, std::int32_t& nParam, std:
     return 0;
 }
 
-bool TSystem::RunFormula(long double t, std::span<const long double> x, std::span<long double> y,
-                         std::int16_t timeAllowed) {
+void TSystem::PrepareFormula(std::int16_t timeAllowed) {
     if (!Compiled)
         Compile(MaxParams, NParam, timeAllowed);
     if (Compiled && !Program) {
@@ -133,6 +132,11 @@ bool TSystem::RunFormula(long double t, std::span<const long double> x, std::spa
     }
     if (!Compiled || !Program)
         throw ECouldnotCompile(SCouldNotCompile);
+}
+
+bool TSystem::RunFormula(long double t, std::span<const long double> x, std::span<long double> y,
+                         std::int16_t timeAllowed) {
+    PrepareFormula(timeAllowed);
     return Program->run(t, x, std::span<const long double>(Params.data() + 1, MaxParams), y);
 }
 

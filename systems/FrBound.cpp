@@ -135,20 +135,7 @@ void TFrBoundMapSystem::ApplyMap(std::span<const long double, MaxDimension> x,
 
 void TFrBoundMapSystem::EvaluateQuietly(std::span<const long double, MaxDimension> x,
                                         std::span<long double, MaxDimension> y) {
-    if (!Compiled)
-        Compile(MaxParams, NParam, 0);
-    if (Compiled && !Program) {
-        // Code set by other means than Compile runs only when it passes the compiler's checks.
-        FormulaOptions options;
-        options.maxIndex = std::clamp<std::int32_t>(Dimension, 0, 0x7FFF);
-        options.timeAllowed = false;
-        if (auto adopted = FormulaProgram::fromCode(Code, options))
-            Program = std::make_shared<FormulaProgram>(std::move(*adopted));
-        else
-            Compiled = false;
-    }
-    if (!Compiled || !Program)
-        throw ECouldnotCompile(SCouldNotCompile);
+    PrepareFormula(0);
     Program->evaluate(0, x, std::span<const long double>(Params.data() + 1, MaxParams), y);
 }
 
@@ -301,17 +288,8 @@ std::string TFrBoundMapSystem::BasinDrawingLineOf(std::int32_t index) {
 }
 
 std::int16_t TFrBoundMapSystem::SaveSlide(const std::string& fileName, bool fullData) {
-    return SaveSlideFile(fileName, fullData, [this] {
-        WriteSystemAndGraph();
-        WriteCountParams();
-        SlideFile->WriteLine("[Drawing]");
-        std::int32_t k = 0;
-        for (std::int32_t i = 0; DrawingSaver && i < DrawingSaver->Count(); ++i) {
-            const std::string line = BasinDrawingLineOf(i);
-            if (!line.empty())
-                SlideFile->WriteLine("D" + std::to_string(++k) + "=" + line);
-        }
-    });
+    return SaveSlideWithLines(fileName, fullData,
+                              [this](std::int32_t index) { return BasinDrawingLineOf(index); });
 }
 
 void TFrBoundMapSystem::ApplyBasinLine(const std::string& value) {

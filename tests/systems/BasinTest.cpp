@@ -21,53 +21,14 @@
 #include "platform/Extended.h"
 #include "systems/FrBound.h"
 
+#include "BasinTestSupport.h"
+
 namespace tv {
 namespace {
 
-using testing::OdeTest;
-
-// The Map row's axes x1 and x2 on X[1] and X[2], plotted over the given ranges.
-void NameMapAxes(TSystem& s, long double x0, long double x1, long double y0, long double y1) {
-    const char* names[] = {"x1", "x2"};
-    const long double low[] = {x0, y0}, high[] = {x1, y1};
-    for (int j = 1; j <= 2; ++j) {
-        TAxis& a = s.Axis(DrawTypes::Map, j);
-        a.Name = names[j - 1];
-        a.Min = low[j - 1];
-        a.Max = high[j - 1];
-        a.Value = &s.X[static_cast<std::size_t>(j)];
-        a.PrevValue = &s.XPrev[static_cast<std::size_t>(j)];
-        a.Role = j;
-        s.CurAxis[static_cast<std::size_t>(j)] = &a;
-    }
-    s.WindowDim = 2;
-}
-
-// A map written in C++ by a rule, with a hook at every application.
-class TTestMap final : public TFrBoundMapSystem {
-public:
-    using TRule = std::function<void(long double& x, long double& y)>;
-    TTestMap(TRule rule, long double x0, long double x1, long double y0, long double y1)
-        : Rule(std::move(rule)) {
-        Name = "Test map";
-        SetDimension(2);
-        NameMapAxes(*this, x0, x1, y0, y1);
-        SetDefaults();
-    }
-    void ApplyMap(std::span<const long double, MaxDimension> x,
-                  std::span<long double, MaxDimension> y) override {
-        ++Calls;
-        if (OnCall)
-            OnCall(Calls);
-        long double a = x[0], b = x[1];
-        Rule(a, b);
-        y[0] = a;
-        y[1] = b;
-    }
-    TRule Rule;
-    long Calls = 0;
-    std::function<void(long)> OnCall;
-};
+using testing::BasinFixture;
+using testing::NameMapAxes;
+using testing::TTestMap;
 
 void Henon(long double& x, long double& y) {
     const long double next = 1 - 1.4L * x * x + y;
@@ -128,24 +89,12 @@ public:
 };
 constexpr std::uint64_t IntegerBit = 0x8000000000000000ULL;
 
-class BasinTest : public OdeTest {
+class BasinTest : public BasinFixture {
 protected:
     void SetUp() override {
-        OdeTest::SetUp();
+        BasinFixture::SetUp();
         // Boxed axes leave the inside of the plot to the picture.
         GraphSettings.BoxedAxes = true;
-        DefaultLog().Lines.clear();
-    }
-    void TearDown() override {
-        setFormulaMessageHandler({});
-        OdeTest::TearDown();
-    }
-    void UsePicture(int w, int h) {
-        GraphSettings.PictureWidth = w;
-        GraphSettings.PictureHeight = h;
-        GraphSettings.PlotRect = {0, 0, w - 1, h - 1};
-        screen.Resize(w, h);
-        picture.Resize(w, h);
     }
     void Prepare(TSystem& s) {
         s.SetScale();

@@ -16,51 +16,18 @@
 #include "platform/NumText.h"
 #include "systems/FrBound.h"
 
+#include "BasinTestSupport.h"
+
 namespace tv {
 namespace {
 
-using testing::OdeTest;
+using testing::BasinFixture;
+using testing::NameMapAxes;
+using testing::TMapAxisNames;
+using testing::TTestMap;
 
-void NameMapAxes(TSystem& s, long double x0, long double x1, long double y0, long double y1) {
-    const char* names[] = {"x", "y"};
-    const long double low[] = {x0, y0}, high[] = {x1, y1};
-    for (int j = 1; j <= 2; ++j) {
-        TAxis& a = s.Axis(DrawTypes::Map, j);
-        a.Name = names[j - 1];
-        a.Min = low[j - 1];
-        a.Max = high[j - 1];
-        a.Value = &s.X[static_cast<std::size_t>(j)];
-        a.PrevValue = &s.XPrev[static_cast<std::size_t>(j)];
-        a.Role = j;
-        s.CurAxis[static_cast<std::size_t>(j)] = &a;
-    }
-    s.WindowDim = 2;
-}
-
-class TTestMap final : public TFrBoundMapSystem {
-public:
-    using TRule = std::function<void(long double& x, long double& y)>;
-    TTestMap(TRule rule, long double x0, long double x1, long double y0, long double y1)
-        : Rule(std::move(rule)) {
-        Name = "Test map";
-        SetDimension(2);
-        NameMapAxes(*this, x0, x1, y0, y1);
-        SetDefaults();
-    }
-    void ApplyMap(std::span<const long double, MaxDimension> x,
-                  std::span<long double, MaxDimension> y) override {
-        ++Calls;
-        if (OnCall)
-            OnCall(Calls);
-        long double a = x[0], b = x[1];
-        Rule(a, b);
-        y[0] = a;
-        y[1] = b;
-    }
-    TRule Rule;
-    long Calls = 0;
-    std::function<void(long)> OnCall;
-};
+// The axes of these maps are x and y.
+constexpr TMapAxisNames XY{"x", "y"};
 
 // x' = x³, y' = y/2: the basin of (0, 0) is the strip |x| < 1, whose smooth edges give the exponent 1.
 void Cubic(long double& x, long double& y) {
@@ -75,7 +42,7 @@ public:
     TWeierstrassMap() {
         Name = "Triple and cosine";
         SetDimension(2);
-        NameMapAxes(*this, 0, 1, -3, 3);
+        NameMapAxes(*this, 0, 1, -3, 3, XY);
         SetDefaults();
     }
     void ApplyMap(std::span<const long double, MaxDimension> x,
@@ -96,23 +63,8 @@ struct TLevel {
     std::int32_t Uncertain = 0;
 };
 
-class UncertaintyTest : public OdeTest {
+class UncertaintyTest : public BasinFixture {
 protected:
-    void SetUp() override {
-        OdeTest::SetUp();
-        DefaultLog().Lines.clear();
-    }
-    void TearDown() override {
-        setFormulaMessageHandler({});
-        OdeTest::TearDown();
-    }
-    void UsePicture(int w, int h) {
-        GraphSettings.PictureWidth = w;
-        GraphSettings.PictureHeight = h;
-        GraphSettings.PlotRect = {0, 0, w - 1, h - 1};
-        screen.Resize(w, h);
-        picture.Resize(w, h);
-    }
     void Exponent(TFrBoundMapSystem& s) {
         Install(s);
         s.SetScale();
@@ -166,7 +118,7 @@ protected:
 };
 
 TEST_F(UncertaintyTest, SmoothBoundaryHasTheExponentOne) {
-    TTestMap s(Cubic, -2, 2, -1, 1);
+    TTestMap s(Cubic, -2, 2, -1, 1, XY);
     Exponent(s);
     TBasinBoundaryGraph& g = *s.Graph;
     g.InitCondError = 0.1L;
@@ -246,7 +198,7 @@ TEST_F(UncertaintyTest, LevelsEndAsTheirCountsAllow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DefaultLog().Lines.clear();
-        TTestMap s(Cubic, -2, 2, -1, 1);
+        TTestMap s(Cubic, -2, 2, -1, 1, XY);
         Exponent(s);
         s.Graph->InitCondError = c.eps;
         s.Graph->ErrorDecrFactor = c.factor;
@@ -266,7 +218,7 @@ TEST_F(UncertaintyTest, FactorsThatCannotShrinkEpsEndTheEstimateWithALogLine) {
     for (const long double factor : {1.0L, 0.0L, -2.0L}) {
         SCOPED_TRACE(FormatG(factor));
         DefaultLog().Lines.clear();
-        TTestMap s(Cubic, -2, 2, -1, 1);
+        TTestMap s(Cubic, -2, 2, -1, 1, XY);
         Exponent(s);
         s.Graph->ErrorDecrFactor = factor;
         s.Graph->NumOfInitCond = 100;
@@ -283,7 +235,7 @@ TEST_F(UncertaintyTest, DistancesTooLargeToComputeEscape) {
     // Right of x = 0.5 the end point lies so far out that the square of its distance overflows: it
     // escapes, and the uncertain points are those within eps of x = 0.5, the fraction eps of [-1, 1].
     TTestMap s([](long double& x, long double& y) { x = x > 0.5L ? 1e4000L : x / 2, y = y / 2; }, -1, 1, -1,
-               1);
+               1, XY);
     Exponent(s);
     s.Graph->InitCondError = 0.01L;
     s.Graph->NumOfInitCond = 20000;
@@ -296,7 +248,7 @@ TEST_F(UncertaintyTest, DistancesTooLargeToComputeEscape) {
 }
 
 TEST_F(UncertaintyTest, EscStopsTheComputation) {
-    TTestMap s(Cubic, -2, 2, -1, 1);
+    TTestMap s(Cubic, -2, 2, -1, 1, XY);
     Exponent(s);
     s.X[1] = 0.5L;
     s.OnCall = [](long calls) {
