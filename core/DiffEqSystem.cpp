@@ -539,29 +539,18 @@ std::int16_t TDiffEqSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItem
 }
 
 std::int16_t TDiffEqSystem::SetRussianCaptions() {
-    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]})
-        if (item)
-            item->SetCaption(MenuCaption(ReverseTimeCaptionId, true));
+    CaptionSpareItems(1, ReverseTimeCaptionId, true);
     return 1;
 }
 
 std::int16_t TDiffEqSystem::SetEnglishCaptions() {
-    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]})
-        if (item)
-            item->SetCaption(MenuCaption(ReverseTimeCaptionId, false));
+    CaptionSpareItems(1, ReverseTimeCaptionId, false);
     return 1;
 }
 
 std::int16_t TDiffEqSystem::RemoveMenuItems() {
-    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]}) {
-        if (!item)
-            continue;
-        item->SetVisible(false);
-        item->SetOnClick({});
-    }
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(false);
+    ReleaseSpareItems(1);
+    HideSpareSeparators();
     // The items go back to the main window, which may lend them to the next system.
     MainMenuItems[1] = PopupMenuItems[1] = nullptr;
     MainSeparator = PopupSeparator = nullptr;

@@ -290,29 +290,18 @@ std::int16_t TGeneralMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& main
 }
 
 std::int16_t TGeneralMapSystem::SetEnglishCaptions() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
+    CaptionSpareItems(2, SeparatricesCaptionId, false);
     return 1;
 }
 
 std::int16_t TGeneralMapSystem::SetRussianCaptions() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetCaption(MenuCaption(SeparatricesCaptionId, true));
+    CaptionSpareItems(2, SeparatricesCaptionId, true);
     return 1;
 }
 
 std::int16_t TGeneralMapSystem::RemoveMenuItems() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
-        if (!item)
-            continue;
-        item->SetVisible(false);
-        item->SetOnClick({});
-    }
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(false);
+    ReleaseSpareItems(2);
+    HideSpareSeparators();
     return 1;
 }
 

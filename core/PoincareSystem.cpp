@@ -280,27 +280,18 @@ std::int16_t TDiffEqPoincMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& 
 
 std::int16_t TDiffEqPoincMapSystem::SetRussianCaptions() {
     TDiffEqSystem::SetRussianCaptions();
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetCaption(MenuCaption(SeparatricesCaptionId, true));
+    CaptionSpareItems(2, SeparatricesCaptionId, true);
     return 1;
 }
 
 std::int16_t TDiffEqPoincMapSystem::SetEnglishCaptions() {
     TDiffEqSystem::SetEnglishCaptions();
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
+    CaptionSpareItems(2, SeparatricesCaptionId, false);
     return 1;
 }
 
 std::int16_t TDiffEqPoincMapSystem::RemoveMenuItems() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
-        if (!item)
-            continue;
-        item->SetVisible(false);
-        item->SetOnClick({});
-    }
+    ReleaseSpareItems(2);
     MainMenuItems[2] = PopupMenuItems[2] = nullptr;
     return TDiffEqSystem::RemoveMenuItems();
 }

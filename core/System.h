@@ -208,6 +208,12 @@ protected:
     // Raises the error of an operation that the concrete class should have provided.
     [[noreturn]] void Abstract(const char* operation) const;
 
+    // Spare items k of the main and the popup menu, while the system holds them: captions from the
+    // text of the English id in either language; hiding and unbinding them; hiding both separators.
+    void CaptionSpareItems(int k, int englishId, bool russian);
+    void ReleaseSpareItems(int k);
+    void HideSpareSeparators();
+
 private:
     // The axes painters of the fractal edges and of the oblique view, each on one back end.
     void DrawFractalAxes(TAxesTarget& target, int top, int right, int& left, int& bottom);

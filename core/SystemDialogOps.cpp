@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/FormulaProgram.h"
+#include "core/MenuItem.h"
 #include "core/Slide.h"
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
@@ -74,6 +75,27 @@ std::int16_t TSystem::SetEnglishCaptions() {
 
 std::int16_t TSystem::RemoveMenuItems() {
     return 1;
+}
+
+void TSystem::CaptionSpareItems(int k, int englishId, bool russian) {
+    for (TMenuItem* item : {MainMenuItems[k], PopupMenuItems[k]})
+        if (item)
+            item->SetCaption(MenuCaption(englishId, russian));
+}
+
+void TSystem::ReleaseSpareItems(int k) {
+    for (TMenuItem* item : {MainMenuItems[k], PopupMenuItems[k]}) {
+        if (!item)
+            continue;
+        item->SetVisible(false);
+        item->SetOnClick({});
+    }
+}
+
+void TSystem::HideSpareSeparators() {
+    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
+        if (separator)
+            separator->SetVisible(false);
 }
 
 // ---- Formulas ----
