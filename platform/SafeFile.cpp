@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tv {
 
 namespace {
@@ -39,6 +46,63 @@ bool ReadWholeFile(const std::string& fileName, std::string& content, std::strin
         return false;
     }
     content.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+bool ReadInputFile(const std::string& fileName, std::uint64_t maxBytes, std::string& content,
+                   std::string* error) {
+    // O_NONBLOCK keeps open() of a FIFO without a writer from blocking before we can refuse it.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        SetError(error, std::strerror(errno));
+        return false;
+    }
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        SetError(error, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        SetError(error, "Not a regular file");
+        return false;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        SetError(error, "File is too large");
+        return false;
+    }
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    // The size may change under us (a file still being written): read to the end, never past the cap.
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > maxBytes) {
+                SetError(error, "File is too large");
+                return false;
+            }
+            bytes.resize(std::max<std::size_t>(bytes.size() * 2, 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetError(error, std::strerror(errno));
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > maxBytes) {
+        SetError(error, "File is too large");
+        return false;
+    }
+    bytes.resize(got);
+    content = std::move(bytes);
     return true;
 }
 
@@ -112,7 +176,8 @@ bool TSafeFileWriter::Commit() {
     // A short write while the buffer is flushed (a full disk, a file-size limit) can go unreported:
     // the temporary file must hold every byte before it may replace the target.
     if (!file->flush() || file->size() != Written_) {
-        Fail(file->errorString().isEmpty() ? "Can not write " + FileName_ : file->errorString().toStdString());
+        Fail(file->errorString().isEmpty() ? "Can not write " + FileName_
+                                           : file->errorString().toStdString());
         return false;
     }
     if (!file->commit()) {

@@ -18,6 +18,12 @@ bool WriteFileSafely(const std::string& fileName, std::string_view content, std:
 // Reads the whole file as bytes. False when it cannot be opened or read.
 bool ReadWholeFile(const std::string& fileName, std::string& content, std::string* error = nullptr);
 
+// Reads a file that the user named (slide, palette, user-systems file) as a whole. Anything that is
+// not a regular file (a device, a pipe, a folder) is refused, and so is a file longer than maxBytes,
+// so /dev/zero or a never-ending pipe gets a message instead of hanging the program or eating memory.
+bool ReadInputFile(const std::string& fileName, std::uint64_t maxBytes, std::string& content,
+                   std::string* error = nullptr);
+
 // Replaces dest by a copy of source, through WriteFileSafely.
 bool CopyFileSafely(const std::string& source, const std::string& dest, std::string* error = nullptr);
 

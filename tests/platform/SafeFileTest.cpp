@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tv {
@@ -200,5 +201,34 @@ TEST_F(SafeFile, FailedStreamingWriteIsSticky) {
     EXPECT_EQ(EntryCount(DirPath()), 1);
 }
 
+TEST_F(SafeFile, InputFilesMustBeRegularAndBounded) {
+    const std::string name = Path("in.txt");
+    Spit(name, "12345");
+    std::string content;
+    ASSERT_TRUE(ReadInputFile(name, 5, content));
+    EXPECT_EQ(content, "12345");
+
+    struct Case {
+        std::string File;
+        std::uint64_t Cap;
+    };
+    ::mkfifo(Path("fifo").c_str(), 0600);
+    const Case refused[] = {
+        {name, 4},               // one byte over the cap
+        {"/dev/zero", 1u << 30}, // a device never ends
+        {Path("fifo"), 1u << 30},
+        {DirPath(), 1u << 30},
+        {Path("missing.txt"), 1u << 30},
+    };
+    for (const Case& c : refused) {
+        std::string error;
+        content = "unchanged";
+        EXPECT_FALSE(ReadInputFile(c.File, c.Cap, content, &error)) << c.File;
+        EXPECT_FALSE(error.empty()) << c.File;
+        EXPECT_EQ(content, "unchanged") << c.File;
+    }
+}
+
 } // namespace
 } // namespace tv
+
