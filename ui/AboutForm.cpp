@@ -91,8 +91,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
 
 void TAboutForm::SetCaptions() {
     setWindowTitle(QString::fromStdString(SAboutTavrel));
-    Label1->setText(QStringLiteral("Tavrel\nVersion %1\nBuild %2")
-                        .arg(QString::fromStdString(VersionText), QString::fromStdString(BuildText)));
+    // The version lines are the window's own texts, not entries of the text table.
+    const QString lines = CurrentLanguageIsRussian() ? QStringLiteral("Tavrel\nВерсия %1\nСборка %2")
+                                                     : QStringLiteral("Tavrel\nVersion %1\nBuild %2");
+    Label1->setText(lines.arg(QString::fromStdString(VersionText), QString::fromStdString(BuildText)));
     Label2->setText(
         CurrentLanguageIsRussian()
             ? QStringLiteral("Численное исследование динамических систем: отображения, "

@@ -369,6 +369,9 @@ TEST_F(DialogTest, AboutShowsNameVersionAndIsThirtyThreeLettersWide) {
     LoadRussianTexts();
     about.SetCaptions();
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8("О программе Tavrel"));
+    EXPECT_TRUE(about.Label1->text().startsWith(QString::fromUtf8("Tavrel\nВерсия ")));
+    EXPECT_TRUE(about.Label1->text().contains(QString::fromUtf8("\nСборка ")));
+    EXPECT_FALSE(about.Label1->text().contains(QStringLiteral("Version")));
 }
 
 } // namespace
