@@ -4,6 +4,7 @@
 #include "core/System.h"
 #include "core/TvConsts.h"
 #include "platform/Dialogs.h"
+#include "platform/StandardTexts.h"
 #include "ui/AboutForm.h"
 #include "ui/HelpWindow.h"
 #include "ui/LogForm.h"
@@ -138,6 +139,7 @@ void TTvMainForm::English1Click() {
     Russian1->setChecked(false);
     English1->setChecked(true);
     LoadEnglishTexts();
+    UseRussianStandardTexts(false);
     ApplyLanguage();
     if (CurrentSystem)
         CurrentSystem->SetEnglishCaptions();
@@ -149,6 +151,8 @@ void TTvMainForm::Russian1Click() {
     English1->setChecked(false);
     Russian1->setChecked(true);
     LoadRussianTexts();
+    // Qt's standard buttons and dialogs speak Russian too; without Qt's translations they stay English.
+    UseRussianStandardTexts(true);
     ApplyLanguage();
     if (CurrentSystem)
         CurrentSystem->SetRussianCaptions();

@@ -13,8 +13,12 @@
 #include "ui/SystemParamForm.h"
 #include "ui/TvDialog.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -95,6 +99,59 @@ TEST_F(LanguageHelpTest, LanguageCommandsRecaptionMenusHintsDialogsAndTheSystems
     main->File1->setTitle(QStringLiteral("changed"));
     main->English1->trigger();
     EXPECT_EQ(main->File1->title(), QStringLiteral("changed"));
+}
+
+TEST_F(LanguageHelpTest, QuestionBoxesAndTheAboutWindowSpeakTheLanguageOfTheInterface) {
+    SelectHenon();
+    // Qt's own message boxes instead of the scripted answers.
+    SetMessageService(nullptr);
+    struct Case {
+        bool russian;
+        const char* yes;
+        const char* no;
+        const char* versionLine;
+        const char* buildLine;
+    };
+    const Case cases[] = {
+        {true, "Да", "Нет", "Версия ", "Сборка "},
+        {false, "Yes", "No", "Version ", "Build "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.russian ? "Russian" : "English");
+        (c.russian ? main->Russian1 : main->English1)->trigger();
+        main->Draw1->trigger();
+        ASSERT_GT(DrawingSaver->Count(), 0);
+
+        // Clear asks first; the box is answered No, so the drawing stays.
+        QString question, yes, no;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            question = box->text();
+            yes = box->button(QMessageBox::Yes)->text().remove(QLatin1Char('&'));
+            no = box->button(QMessageBox::No)->text().remove(QLatin1Char('&'));
+            box->button(QMessageBox::No)->click();
+        });
+        answer.start();
+        main->Clear1->trigger();
+        answer.stop();
+        EXPECT_EQ(question.toStdString(), SConfirmClear);
+        EXPECT_EQ(yes.toStdString(), c.yes);
+        EXPECT_EQ(no.toStdString(), c.no);
+        EXPECT_GT(DrawingSaver->Count(), 0);
+
+        // The version lines of the About window are in the same language, with the same numbers.
+        const QString expected =
+            QStringLiteral("Tavrel\n%1%2\n%3%4")
+                .arg(QString::fromUtf8(c.versionLine), QString::fromStdString(forms->AboutForm->VersionText),
+                     QString::fromUtf8(c.buildLine), QString::fromStdString(forms->AboutForm->BuildText));
+        EXPECT_EQ(forms->AboutForm->Label1->text(), expected);
+    }
+    SetMessageService(&ui);
 }
 
 class HelpFromTheWindowTest : public LanguageHelpTest {
