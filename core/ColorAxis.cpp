@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ColorCnv.h"
+#include "colour/ColorCnv.h"
 #include "platform/NumText.h"
 
 namespace tv {

@@ -12,7 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "core/ColorCnv.h"
+#include "colour/BuiltinPalette.h"
+#include "colour/ColorCnv.h"
 #include "platform/Canvas.h"
 
 namespace tv {
@@ -26,10 +27,6 @@ struct TPaletteEntry {
 };
 
 constexpr std::uint8_t PaletteAnimationFlag = 1;
-
-// The built-in palette: 256 triples, element k - 1 holding triple k. Only triples 1..254 are used;
-// they become entries 2..255.
-const std::array<TRGBBytes, 256>& BuiltinPalette();
 
 class TColorCycler {
 public:

@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "ui/AboutForm.h"
 #include "ui/ChooseSystemForm.h"
-#include "ui/ColorDialogT.h"
+#include "colourdialog/ColorDialogT.h"
 #include "ui/CountParamForm.h"
 #include "ui/GraphParamForm.h"
 #include "ui/HelpWindow.h"

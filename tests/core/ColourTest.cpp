@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/ColorAxis.h"
-#include "core/ColorCnv.h"
+#include "colour/ColorCnv.h"
 #include "core/GraphSettings.h"
 #include "platform/Errors.h"
 

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
+#include "colour/PaletteText.h"
 #include "core/ColorCycler.h"
 #include "core/TvConsts.h"
 #include "platform/TestDoubles.h"
@@ -267,6 +269,49 @@ TEST_F(PaletteFiles, LoadPaletteFileTable) {
         EXPECT_EQ(cycler->CycleEntries[0], Black);
         EXPECT_EQ(cycler->CycleEntries[1], White);
     }
+}
+
+TEST_F(PaletteFiles, DevicesPipesFoldersAndHugeFilesAreRefusedLikeUnreadableOnes) {
+    const std::string fifo = Path("pipe.plt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Good colours behind more blanks than any palette file holds: refused for its size alone.
+    std::string huge(std::size_t(MaxPaletteFileBytes) - 5, ' ');
+    huge += "1 2 3\n"; // one byte beyond the cap
+    const std::string hugeFile = Write("huge.plt", huge);
+    const std::string folder = Path("");
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {{"endless device", "/dev/zero"},
+                          {"character device", "/dev/null"},
+                          {"pipe without a writer", fifo},
+                          {"folder", folder},
+                          {"beyond the size cap", hugeFile}};
+    const Entries builtin = BuiltinEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        auto cycler = MakeCycler();
+        cycler->LoadPaletteFile(Write("good.plt", Lines(256)));
+        cycler->LoadPaletteFile(c.file);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0], "Can not read palette file. Built-in palette is used");
+        ExpectEntries(cycler->Entries, builtin);
+
+        // The default palette falls back without a word.
+        messages_.clear();
+        DefaultPaletteFileName = c.file;
+        ExpectEntries(MakeCycler()->Entries, builtin);
+        EXPECT_TRUE(messages_.empty());
+    }
+    // A file exactly at the cap is still a palette file.
+    huge.erase(0, 1);
+    messages_.clear();
+    auto cycler = MakeCycler();
+    cycler->LoadPaletteFile(Write("large.plt", huge));
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(cycler->Entries[0], (TPaletteEntry{1, 2, 3, PaletteAnimationFlag}));
 }
 
 TEST_F(PaletteFiles, FailedLoadAfterGoodOneGivesWholeBuiltinPalette) {

@@ -4,7 +4,7 @@
 #include "core/ProgressGauge.h"
 #include "core/TvLog.h"
 #include "ui/AboutForm.h"
-#include "ui/ColorDialogT.h"
+#include "colourdialog/ColorDialogT.h"
 #include "ui/LogForm.h"
 #include "ui/PlotControl.h"
 #include "ui/QGauge.h"

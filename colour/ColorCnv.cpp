@@ -1,4 +1,4 @@
-#include "core/ColorCnv.h"
+#include "colour/ColorCnv.h"
 
 #include <algorithm>
 #include <cmath>

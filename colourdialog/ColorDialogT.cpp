@@ -1,4 +1,4 @@
-#include "ui/ColorDialogT.h"
+#include "colourdialog/ColorDialogT.h"
 
 #include <QColorDialog>
 #include <QGuiApplication>
