@@ -3,7 +3,9 @@
 // out by hand for three variables, both in long double. The hand-written loop runs twice: with the
 // right-hand side inlined (the bare reference) and with it called out of line through a pointer, which
 // separates the cost of the call boundary, inherent to a system's virtual right-hand side, from the cost
-// of the step itself. A classic four-stage Runge-Kutta loop is timed too, for scale.
+// of the step itself. The shared scheme template is also timed instantiated directly over a three-element
+// state with the right-hand side inlined, which is what a system with a fixed right-hand side (or a grid
+// integrator) gets. A classic four-stage Runge-Kutta loop is timed too, for scale.
 #include "core/IntegrateMethod.h"
 
 #include <benchmark/benchmark.h>
@@ -48,13 +50,26 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double MethodLoop(tv::TIntegrateMethod& method, long double& checksum) {
+double MethodLoop(tv::TIntegrateMethod& method, const tv::TRightSide& rhs, long double& checksum) {
     const auto start = std::chrono::steady_clock::now();
     long double x[3] = {1, 1, 1};
     long double t = 0, h = kH;
     int failures = 0;
     for (int k = 0; k < kSteps; ++k)
-        failures += method.Step(3, h, kEps, t, x);
+        failures += method.Step(rhs, 3, h, kEps, t, x);
+    checksum = x[0] + x[1] + x[2] + t + failures;
+    return Seconds(start);
+}
+
+double TemplateLoop(long double& checksum) {
+    const auto start = std::chrono::steady_clock::now();
+    tv::TStepStages<TState> w{};
+    TState x{1, 1, 1};
+    long double t = 0;
+    int failures = 0;
+    auto f = [](const TState& in, long double, TState& out) { Lorenz(in.data(), out.data()); };
+    for (int k = 0; k < kSteps; ++k)
+        failures += tv::schemes::England(f, w, std::integral_constant<std::size_t, 3>{}, x, x, t, kH) >= kEps;
     checksum = x[0] + x[1] + x[2] + t + failures;
     return Seconds(start);
 }
@@ -127,33 +142,35 @@ void BM_RungeKutta4Lorenz(benchmark::State& state) {
     tv::CreateIntegrateMethods();
     TLorenz lorenz;
     tv::TIntegrateMethod& method = *tv::RungeKutta4Method;
-    method.RightSide = tv::TRightSide::Of<&TLorenz::RightSide>(lorenz);
+    const tv::TRightSide rhs = tv::TRightSide::Of<&TLorenz::RightSide>(lorenz);
     benchmark::DoNotOptimize(&method);
 
     const auto inlined = [](const long double* x, long double* dx) { Lorenz(x, dx); };
     const TLorenzCall outOfLine = LorenzPointer;
 
-    double ours = 0, england = 0, englandCall = 0, classic = 0;
-    long double sumOurs = 0, sumEngland = 0, sumEnglandCall = 0, sumClassic = 0;
+    double ours = 0, england = 0, englandCall = 0, classic = 0, scheme = 0;
+    long double sumOurs = 0, sumEngland = 0, sumEnglandCall = 0, sumClassic = 0, sumScheme = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         // Alternate the order so that neither loop always runs on a warmer core.
         if (oursFirst) {
-            ours += MethodLoop(method, sumOurs);
+            ours += MethodLoop(method, rhs, sumOurs);
             england += HandWrittenEngland(inlined, sumEngland);
         } else {
             england += HandWrittenEngland(inlined, sumEngland);
-            ours += MethodLoop(method, sumOurs);
+            ours += MethodLoop(method, rhs, sumOurs);
         }
         englandCall += HandWrittenEngland(outOfLine, sumEnglandCall);
         classic += HandWrittenClassic(sumClassic);
+        scheme += TemplateLoop(sumScheme);
         oursFirst = !oursFirst;
         benchmark::DoNotOptimize(sumOurs);
         benchmark::DoNotOptimize(sumEngland);
         benchmark::DoNotOptimize(sumEnglandCall);
         benchmark::DoNotOptimize(sumClassic);
+        benchmark::DoNotOptimize(sumScheme);
     }
-    if (sumOurs != sumEngland || sumOurs != sumEnglandCall)
+    if (sumOurs != sumEngland || sumOurs != sumEnglandCall || sumOurs != sumScheme)
         state.SkipWithError("the method and the hand-written loop disagree");
     const double n = static_cast<double>(state.iterations());
     state.counters["steps_per_s"] = kSteps * n / ours;
@@ -161,8 +178,10 @@ void BM_RungeKutta4Lorenz(benchmark::State& state) {
     state.counters["classic_steps_per_s"] = kSteps * n / classic;
     state.counters["ratio"] = ours / england;
     state.counters["ratio_call"] = ours / englandCall;
+    state.counters["ratio_template"] = scheme / england;
     state.SetLabel("1M steps of Lorenz; ratio = Step / hand-written six-stage loop (goal <= 1.1); "
-                   "ratio_call = the same with the right-hand side out of line");
+                   "ratio_call = the same with the right-hand side out of line; ratio_template = the scheme "
+                   "template with the right-hand side inlined / hand-written loop");
 }
 BENCHMARK(BM_RungeKutta4Lorenz)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -137,7 +137,7 @@ double BareLoop(const TProblem& p, long double& checksum) {
 
 double StepLoop(tv::TDiffEqSystem& s, const TProblem& p, long double& checksum) {
     tv::TIntegrateMethod& method = *tv::RungeKutta4Method;
-    method.RightSide = tv::TRightSide::Of<&tv::TDiffEqSystem::RightSide>(s);
+    const tv::TRightSide rhs = tv::TRightSide::Of<&tv::TDiffEqSystem::RightSide>(s);
     std::array<long double, tv::MaxStepDimension> x{};
     for (int i = 0; i < p.n; ++i)
         x[static_cast<std::size_t>(i)] = p.start[static_cast<std::size_t>(i)];
@@ -145,7 +145,7 @@ double StepLoop(tv::TDiffEqSystem& s, const TProblem& p, long double& checksum) 
     int failures = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < kSteps; ++k)
-        failures += method.Step(p.n, h, s.IntegrFault, t, x);
+        failures += method.Step(rhs, p.n, h, s.IntegrFault, t, x);
     checksum = x[0] + x[1] + t + failures;
     return Seconds(start);
 }

@@ -169,14 +169,13 @@ TIntegrateMethod& TDiffEqSystem::BindMethod() {
         Method = RungeKutta4Method;
     if (!Method)
         throw Exception("No integration method is set for " + Name);
-    Method->RightSide = TRightSide::Of<&TDiffEqSystem::RightSide>(*this);
     return *Method;
 }
 
 void TDiffEqSystem::IntegrationStep(TIntegrateMethod& method, FpGuard& guard, long double& h, long double& t,
                                     long double* x) {
-    const std::int16_t result =
-        method.Step(Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
+    const std::int16_t result = method.Step(TRightSide::Of<&TDiffEqSystem::RightSide>(*this), Dimension, h,
+                                            IntegrFault, t, std::span<long double>(x, MaxDimension));
     guard.Check();
     if (result != 0)
         throw EPrecisionError(SPrecisionError);

@@ -108,7 +108,7 @@ public:
     long double TPrev = 0;
 
 protected:
-    // Method with this system's right-hand side bound to it; raises when no method is set.
+    // Method, the program's first method when none is set yet; raises when there is none at all.
     TIntegrateMethod& BindMethod();
     // One step of Method on x[0..Dimension-1]: the step, then the floating-point faults it raised
     // (EZeroDivide, EOverflow, EInvalidOp), then "Precision error" when the estimate reached IntegrFault.

@@ -7,6 +7,8 @@
 // by the main window) and every differential-equation system refers to one of them.
 #pragma once
 
+#include "core/StepSchemes.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -57,12 +59,6 @@ private:
     void* Object_ = nullptr;
 };
 
-// Work vectors shared by every method, so only one step may run at a time in the whole program (no
-// right-hand side may itself take a step). Between steps only StepErr means something: the per-
-// coordinate error estimate of the last "R-K 4th order" or "Merson" step. StepK6 serves "R-K 4th order"
-// only; StepTrialX is the state at which the later stages evaluate the right-hand side.
-extern TStepVector StepK1, StepK2, StepK3, StepK4, StepK5, StepK6, StepErr, StepTrialX;
-
 class TIntegrateMethod {
 public:
     explicit TIntegrateMethod(std::string name) : Name(std::move(name)) {}
@@ -70,47 +66,58 @@ public:
     TIntegrateMethod(const TIntegrateMethod&) = delete;
     TIntegrateMethod& operator=(const TIntegrateMethod&) = delete;
 
-    // One step of length H (negative integrates backwards) on coordinates 0..N-1 of X from time T.
-    // On return X is the new state and T is T + H, whatever the result: 0 when the error estimate
-    // (maximum norm of StepErr) is below Eps, 1 when it reached Eps. H is never changed. N outside
-    // 1..MaxStepDimension or beyond the end of X raises a range error before anything is touched.
-    virtual std::int16_t Step(std::int32_t N, long double& H, long double Eps, long double& T,
-                              std::span<long double> X) = 0;
+    // One step of length H (negative integrates backwards) of the right-hand side F on coordinates
+    // 0..N-1 of X from time T. On return X is the new state and T is T + H, whatever the result: 0 when
+    // the error estimate (maximum norm of Estimate()) is below Eps, 1 when it reached Eps. H is never
+    // changed. N outside 1..MaxStepDimension or beyond the end of X, or an empty F, raises before
+    // anything is touched. The work space belongs to the method object, so one object takes one step at
+    // a time (no right-hand side may step with the method that is calling it).
+    virtual std::int16_t Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps,
+                              long double& T, std::span<long double> X) = 0;
+    // Whether Step computes an error estimate, i.e. whether Eps means anything to it.
+    virtual bool HasErrorEstimate() const = 0;
+    // The per-coordinate error estimate of the last step (zeros before any step and for a method
+    // without an estimate).
+    std::span<const long double, MaxStepDimension> Estimate() const { return Stages_.E; }
 
     // How the computing loops take a step: Step, then the floating-point faults that the step raised
     // (EZeroDivide, EOverflow, EInvalidOp through guard; they take precedence, since a fault usually
     // spoils the estimate too), then EPrecisionError when the estimate reached Eps. X and T stay advanced
     // in every case; restoring the previous point is the caller's decision.
-    void StepChecked(FpGuard& guard, std::int32_t N, long double& H, long double Eps, long double& T,
-                     std::span<long double> X);
+    void StepChecked(const TRightSide& F, FpGuard& guard, std::int32_t N, long double& H, long double Eps,
+                     long double& T, std::span<long double> X);
 
-    std::string Name;       // shown in the method list and written to slides as the key Method
-    TRightSide RightSide{}; // set by the system before it steps; not owned
+    std::string Name; // shown in the method list and written to slides as the key Method
 
 protected:
-    // Raises the range error for a bad N and the error for an unset right-hand side.
-    void CheckStepArguments(std::int32_t N, std::span<long double> X) const;
+    // Raises the range error for a bad N and the error for an empty right-hand side.
+    void CheckStepArguments(const TRightSide& F, std::int32_t N, std::span<long double> X) const;
+
+    TStepStages<TStepVector> Stages_{};
 };
 
 class TRungeKutta4 final : public TIntegrateMethod {
 public:
     TRungeKutta4();
-    std::int16_t Step(std::int32_t N, long double& H, long double Eps, long double& T,
+    std::int16_t Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps, long double& T,
                       std::span<long double> X) override;
+    bool HasErrorEstimate() const override;
 };
 
 class TRungeKutta4_m final : public TIntegrateMethod {
 public:
     TRungeKutta4_m();
-    std::int16_t Step(std::int32_t N, long double& H, long double Eps, long double& T,
+    std::int16_t Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps, long double& T,
                       std::span<long double> X) override;
+    bool HasErrorEstimate() const override;
 };
 
 class TRungeKutta1 final : public TIntegrateMethod {
 public:
     TRungeKutta1();
-    std::int16_t Step(std::int32_t N, long double& H, long double Eps, long double& T,
+    std::int16_t Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps, long double& T,
                       std::span<long double> X) override;
+    bool HasErrorEstimate() const override;
 };
 
 // The method names with their objects, in the order the counting dialog offers them. Rows are 0-based

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -44,6 +45,10 @@ TEST_F(IntegrateMethodTest, ListHoldsTheThreeMethodsInOrderAndFindsThemByExactNa
     EXPECT_NE(dynamic_cast<TRungeKutta4*>(RungeKutta4Method), nullptr);
     EXPECT_NE(dynamic_cast<TRungeKutta4_m*>(MersonMethod), nullptr);
     EXPECT_NE(dynamic_cast<TRungeKutta1*>(EulerMethod), nullptr);
+    // The counting dialog asks for the error bound only where there is an estimate to compare it with.
+    EXPECT_TRUE(RungeKutta4Method->HasErrorEstimate());
+    EXPECT_TRUE(MersonMethod->HasErrorEstimate());
+    EXPECT_FALSE(EulerMethod->HasErrorEstimate());
     EXPECT_THROW(IntegrateMethodList.Objects(3), EListError);
     EXPECT_THROW(IntegrateMethodList.Objects(-1), EListError);
 
@@ -103,17 +108,84 @@ std::vector<TProblem> Problems() {
     };
 }
 
+// Takes one step of length h from time t on the problem's coordinates x, advancing t.
+using TStepper = std::function<void(TProblem& p, long double& t, long double h, std::vector<long double>& x)>;
+
+TStepper MethodStepper(const std::string& name) {
+    return [name](TProblem& p, long double& t, long double h, std::vector<long double>& x) {
+        EXPECT_EQ(IntegrateMethodList.Find(name)->Step(TRightSide::Of(p.F), p.N, h, 1.0L, t, x), 0);
+    };
+}
+
+// The schemes over a grid state as the parabolic systems use it: several independent copies of the
+// problem (nodes), stored variable by variable like a list of matrices, stepped from one grid into a
+// second one and swapped.
+struct TGridState {
+    std::vector<long double> Items;
+};
+long double* Elements(TGridState& g) {
+    return g.Items.data();
+}
+const long double* Elements(const TGridState& g) {
+    return g.Items.data();
+}
+
+enum class TGridScheme { England, Merson, Euler, Heun };
+
+TStepper GridStepper(TGridScheme scheme) {
+    constexpr std::size_t kNodes = 3;
+    return [scheme](TProblem& p, long double& t, long double h, std::vector<long double>& x) {
+        const std::size_t n = static_cast<std::size_t>(p.N) * kNodes;
+        TStepStages<TGridState> w;
+        for (TGridState* s : {&w.K1, &w.K2, &w.K3, &w.K4, &w.K5, &w.K6, &w.Y, &w.E})
+            s->Items.assign(n, 0);
+        TGridState now{std::vector<long double>(n)}, next{std::vector<long double>(n, -1)};
+        for (std::size_t v = 0; v < static_cast<std::size_t>(p.N); ++v)
+            for (std::size_t j = 0; j < kNodes; ++j)
+                now.Items[v * kNodes + j] = x[v];
+        const auto f = [&](const TGridState& g, long double tt, TGridState& d) {
+            for (std::size_t j = 0; j < kNodes; ++j) {
+                std::array<long double, MaxStepDimension> node{}, dnode{};
+                for (std::size_t v = 0; v < static_cast<std::size_t>(p.N); ++v)
+                    node[v] = g.Items[v * kNodes + j];
+                p.F(node.data(), tt, dnode.data());
+                for (std::size_t v = 0; v < static_cast<std::size_t>(p.N); ++v)
+                    d.Items[v * kNodes + j] = dnode[v];
+            }
+        };
+        switch (scheme) {
+        case TGridScheme::England:
+            schemes::England(f, w, n, now, next, t, h);
+            break;
+        case TGridScheme::Merson:
+            schemes::Merson(f, w, n, now, next, t, h);
+            break;
+        case TGridScheme::Euler:
+            schemes::Euler(f, w, n, now, next, t, h);
+            break;
+        case TGridScheme::Heun:
+            schemes::Heun(f, w, n, now, next, t, h);
+            break;
+        }
+        // Every node holds the same problem, so every node must hold the same result.
+        for (std::size_t v = 0; v < static_cast<std::size_t>(p.N); ++v) {
+            x[v] = next.Items[v * kNodes];
+            for (std::size_t j = 1; j < kNodes; ++j)
+                EXPECT_EQ(next.Items[v * kNodes + j], x[v]);
+        }
+    };
+}
+
 // Integrates from one end of the problem's interval to the other in n equal steps (backwards from T1 to
 // T0 when asked) and returns the largest deviation from the exact solution at the far end.
-long double EndError(TIntegrateMethod& method, TProblem& p, int n, bool backward) {
+long double EndError(const TStepper& step, TProblem& p, int n, bool backward) {
     const long double from = backward ? p.T1 : p.T0;
     const long double to = backward ? p.T0 : p.T1;
-    method.RightSide = TRightSide::Of(p.F);
     std::vector<long double> x = p.Exact(from);
     long double t = from;
-    long double h = (to - from) / n;
+    const long double h = (to - from) / n;
     for (int k = 0; k < n; ++k)
-        EXPECT_EQ(method.Step(p.N, h, 1.0L, t, x), 0);
+        step(p, t, h, x);
     EXPECT_NEAR(static_cast<double>(t), static_cast<double>(to), 1e-15);
     const std::vector<long double> exact = p.Exact(to);
     long double error = 0;
@@ -125,20 +197,48 @@ long double EndError(TIntegrateMethod& method, TProblem& p, int n, bool backward
 TEST_F(IntegrateMethodTest, EveryMethodConvergesWithItsOrder) {
     struct TOrderCase {
         std::string Method;
+        TStepper Step;
         int Order;
         int Steps; // the coarser of the two step counts
     };
-    const TOrderCase cases[] = {{kRK4, 4, 20}, {kMerson, 4, 20}, {kEuler, 1, 400}};
+    const TOrderCase cases[] = {
+        {kRK4, MethodStepper(kRK4), 4, 20},
+        {kMerson, MethodStepper(kMerson), 4, 20},
+        {kEuler, MethodStepper(kEuler), 1, 400},
+        {"England over a grid", GridStepper(TGridScheme::England), 4, 20},
+        {"Merson over a grid", GridStepper(TGridScheme::Merson), 4, 20},
+        {"Euler over a grid", GridStepper(TGridScheme::Euler), 1, 400},
+        {"Heun over a grid", GridStepper(TGridScheme::Heun), 2, 100},
+    };
     for (const TOrderCase& c : cases)
         for (TProblem& p : Problems())
             for (bool backward : {false, true}) {
                 SCOPED_TRACE(c.Method + " on " + p.Name + (backward ? " backwards" : " forwards"));
-                const long double coarse = EndError(Method(c.Method), p, c.Steps, backward);
-                const long double fine = EndError(Method(c.Method), p, 2 * c.Steps, backward);
+                const long double coarse = EndError(c.Step, p, c.Steps, backward);
+                const long double fine = EndError(c.Step, p, 2 * c.Steps, backward);
                 ASSERT_GT(fine, 0);
                 const double order = static_cast<double>(std::log2(coarse / fine));
                 EXPECT_NEAR(order, c.Order, 0.2);
             }
+}
+
+// The grid instantiation computes exactly what the method objects compute, step after step.
+TEST_F(IntegrateMethodTest, GridAndVectorInstantiationsAgreeBitForBit) {
+    const std::pair<std::string, TGridScheme> pairs[] = {
+        {kRK4, TGridScheme::England}, {kMerson, TGridScheme::Merson}, {kEuler, TGridScheme::Euler}};
+    for (const auto& [name, scheme] : pairs)
+        for (TProblem& p : Problems()) {
+            SCOPED_TRACE(name + " on " + p.Name);
+            std::vector<long double> a = p.Exact(p.T0), b = a;
+            long double ta = p.T0, tb = p.T0;
+            const TStepper ode = MethodStepper(name), grid = GridStepper(scheme);
+            for (int k = 0; k < 7; ++k) {
+                ode(p, ta, 0.05L, a);
+                grid(p, tb, 0.05L, b);
+            }
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(ta, tb);
+        }
 }
 
 // ---- One step of x' = x: the growth factor and the error estimate ----
@@ -164,14 +264,13 @@ TEST_F(IntegrateMethodTest, GrowthFactorAndErrorEstimateOnExponentialGrowth) {
     TRhs grow = [](const long double* x, long double, long double* dx) { dx[0] = x[0]; };
     for (const TGrowthCase& c : cases) {
         TIntegrateMethod& m = Method(c.Method);
-        m.RightSide = TRightSide::Of(grow);
+        const TRightSide rhs = TRightSide::Of(grow);
         long double previousDeviation = 1;
         for (long double h : {0.2L, 0.1L, 0.05L, 0.025L, 0.0125L, -0.1L}) {
             SCOPED_TRACE(c.Method + " h=" + std::to_string(static_cast<double>(h)));
             std::vector<long double> x{1};
             long double t = 0;
-            StepErr.fill(0);
-            m.Step(1, h, 1.0L, t, x);
+            m.Step(rhs, 1, h, 1.0L, t, x);
             EXPECT_NEAR(static_cast<double>(x[0] / c.Factor(h) - 1), 0.0, 1e-18);
             if (c.LeadingError == 0)
                 continue;
@@ -181,9 +280,9 @@ TEST_F(IntegrateMethodTest, GrowthFactorAndErrorEstimateOnExponentialGrowth) {
             EXPECT_NEAR(static_cast<double>(trueError / leading), 1.0,
                         1.5 * std::fabs(static_cast<double>(h)));
             if (c.EstimateExact) {
-                EXPECT_NEAR(static_cast<double>(StepErr[0] - leading), 0.0, 1e-17);
+                EXPECT_NEAR(static_cast<double>(m.Estimate()[0] - leading), 0.0, 1e-17);
             } else {
-                const double deviation = std::fabs(static_cast<double>(StepErr[0] / leading) - 1);
+                const double deviation = std::fabs(static_cast<double>(m.Estimate()[0] / leading) - 1);
                 EXPECT_LT(deviation, 2 * std::fabs(static_cast<double>(h)));
                 if (h > 0) {
                     EXPECT_LT(deviation, previousDeviation); // tends to 1 as h shrinks
@@ -205,26 +304,34 @@ TEST_F(IntegrateMethodTest, ConstantRightSideGivesXPlusHOverAllTenCoordinates) {
         for (long double h : {0.1L, -0.3L}) {
             SCOPED_TRACE(name + " h=" + std::to_string(static_cast<double>(h)));
             TIntegrateMethod& m = Method(name);
-            m.RightSide = TRightSide::Of(one);
+            const TRightSide rhs = TRightSide::Of(one);
             std::vector<long double> x(MaxStepDimension);
             for (int i = 0; i < MaxStepDimension; ++i)
                 x[i] = i - 4.5L;
             long double t = 1;
-            StepErr.fill(7);
+            // A step of growth first leaves a non-zero estimate behind.
+            TRhs grow = [](const long double* y, long double, long double* dy) {
+                for (int i = 0; i < MaxStepDimension; ++i)
+                    dy[i] = y[i];
+            };
+            std::vector<long double> scratch(MaxStepDimension, 1);
+            long double ts = 0, hs = 0.5L;
+            m.Step(TRightSide::Of(grow), MaxStepDimension, hs, 1, ts, scratch);
             // An estimate of zero still reaches a bound of zero; only Euler ignores the bound.
-            EXPECT_EQ(m.Step(MaxStepDimension, h, 0, t, x), name == kEuler ? 0 : 1);
+            EXPECT_EQ(m.Step(rhs, MaxStepDimension, h, 0, t, x), name == kEuler ? 0 : 1);
             for (int i = 0; i < MaxStepDimension; ++i) {
                 EXPECT_NEAR(static_cast<double>(x[i] - (i - 4.5L + h)), 0.0, 4e-18) << i;
                 if (name == kRK4) {
-                    EXPECT_EQ(StepErr[i], 0) << i; // the estimate's weights sum to zero
+                    EXPECT_EQ(m.Estimate()[i], 0) << i; // the estimate's weights sum to zero
                 } else if (name == kMerson) {
-                    EXPECT_NEAR(static_cast<double>(StepErr[i]), 0.0, 1e-18) << i;
+                    EXPECT_NEAR(static_cast<double>(m.Estimate()[i]), 0.0, 1e-18) << i;
                 }
             }
             EXPECT_EQ(t, 1 + h);
             if (name != kEuler) {
                 long double t2 = 1;
-                EXPECT_EQ(m.Step(MaxStepDimension, h, 1e-15L, t2, x), 0); // any bound above rounding passes
+                EXPECT_EQ(m.Step(rhs, MaxStepDimension, h, 1e-15L, t2, x),
+                          0); // any bound above rounding passes
             }
         }
 }
@@ -248,11 +355,10 @@ TEST_F(IntegrateMethodTest, StagesRunAtTheSchemeTimesInBothDirections) {
                 dx[0] = dx[1] = 0;
             };
             TIntegrateMethod& m = Method(c.Method);
-            m.RightSide = TRightSide::Of(record);
             std::vector<long double> x{1, 2};
             long double t = 2;
             const long double hGiven = h;
-            m.Step(2, h, 1, t, x);
+            m.Step(TRightSide::Of(record), 2, h, 1, t, x);
             EXPECT_EQ(h, hGiven); // no method changes the step
             EXPECT_NEAR(static_cast<double>(t), static_cast<double>(2 + hGiven), 1e-18);
             ASSERT_EQ(times.size(), c.Nodes.size());
@@ -275,13 +381,13 @@ TEST_F(IntegrateMethodTest, BadDimensionOrMissingRightSideIsRefusedBeforeTheStep
     const TBadCase cases[] = {{11, 11}, {0, 10}, {-1, 10}, {3, 2}};
     for (const std::string& name : {kRK4, kMerson, kEuler}) {
         TIntegrateMethod& m = Method(name);
-        m.RightSide = TRightSide::Of(count);
+        const TRightSide rhs = TRightSide::Of(count);
         for (const TBadCase& c : cases) {
             SCOPED_TRACE(name + " N=" + std::to_string(c.N) + " X of " + std::to_string(c.XSize));
             std::vector<long double> x(c.XSize, 5);
             long double t = 0, h = 0.1L;
             try {
-                m.Step(c.N, h, 1, t, x);
+                m.Step(rhs, c.N, h, 1, t, x);
                 ADD_FAILURE() << "no range error";
             } catch (const Exception& e) {
                 EXPECT_STREQ(e.what(), "Range check error");
@@ -290,10 +396,10 @@ TEST_F(IntegrateMethodTest, BadDimensionOrMissingRightSideIsRefusedBeforeTheStep
             EXPECT_EQ(t, 0);
             EXPECT_EQ(x, std::vector<long double>(c.XSize, 5));
         }
-        TRungeKutta4 unbound;
         std::vector<long double> x{1};
         long double t = 0, h = 0.1L;
-        EXPECT_THROW(unbound.Step(1, h, 1, t, x), Exception);
+        EXPECT_THROW(m.Step(TRightSide{}, 1, h, 1, t, x), Exception);
+        EXPECT_EQ(t, 0);
     }
 }
 
@@ -307,10 +413,9 @@ TEST_F(IntegrateMethodTest, RightSideExceptionsPassThroughUnchanged) {
             dx[0] = 1;
         };
         TIntegrateMethod& m = Method(name);
-        m.RightSide = TRightSide::Of(failLate);
         std::vector<long double> x{1};
         long double t = 0, h = 0.1L;
-        EXPECT_THROW(m.Step(1, h, 1, t, x), ECouldnotCompile);
+        EXPECT_THROW(m.Step(TRightSide::Of(failLate), 1, h, 1, t, x), ECouldnotCompile);
     }
 }
 
@@ -331,15 +436,15 @@ TEST_F(IntegrateMethodTest, StepFailsExactlyWhenTheMaximumEstimateReachesTheBoun
                 dx[1] = rates.A1 * x[1];
             };
             TIntegrateMethod& m = Method(name);
-            m.RightSide = TRightSide::Of(grow);
+            const TRightSide rhs = TRightSide::Of(grow);
             const auto stepWith = [&](long double eps) {
                 std::vector<long double> x{1, 1};
                 long double t = 0, h = 0.1L;
-                return m.Step(2, h, eps, t, x);
+                return m.Step(rhs, 2, h, eps, t, x);
             };
             stepWith(1);
-            const long double small = std::min(std::fabs(StepErr[0]), std::fabs(StepErr[1]));
-            const long double large = std::max(std::fabs(StepErr[0]), std::fabs(StepErr[1]));
+            const long double small = std::min(std::fabs(m.Estimate()[0]), std::fabs(m.Estimate()[1]));
+            const long double large = std::max(std::fabs(m.Estimate()[0]), std::fabs(m.Estimate()[1]));
             ASSERT_GT(large, 20 * small);
             EXPECT_EQ(stepWith(large), 1);
             EXPECT_EQ(stepWith(std::nextafter(large, std::numeric_limits<long double>::infinity())), 0);
@@ -362,19 +467,19 @@ TEST_F(IntegrateMethodTest, CheckedStepRaisesPrecisionErrorWithTheStateAdvanced)
     for (const TCheckedCase& c : cases) {
         SCOPED_TRACE(c.Method + " eps=" + std::to_string(static_cast<double>(c.Eps)));
         TIntegrateMethod& m = Method(c.Method);
-        m.RightSide = TRightSide::Of(grow);
+        const TRightSide rhs = TRightSide::Of(grow);
         std::vector<long double> x{1};
         long double t = 0, h = 0.1L;
         FpGuard guard;
         if (c.Fails) {
             try {
-                m.StepChecked(guard, 1, h, c.Eps, t, x);
+                m.StepChecked(rhs, guard, 1, h, c.Eps, t, x);
                 ADD_FAILURE() << "no precision error";
             } catch (const EPrecisionError& e) {
                 EXPECT_STREQ(e.what(), "Precision error");
             }
         } else {
-            EXPECT_NO_THROW(m.StepChecked(guard, 1, h, c.Eps, t, x));
+            EXPECT_NO_THROW(m.StepChecked(rhs, guard, 1, h, c.Eps, t, x));
         }
         // A failed step is not undone: the caller sees the advanced state.
         EXPECT_NEAR(static_cast<double>(x[0]), std::exp(0.1), c.Method == kEuler ? 6e-3 : 1e-7);
@@ -390,11 +495,11 @@ TEST_F(IntegrateMethodTest, CheckedStepReportsFloatingPointFaultsBeforeThePrecis
     for (const std::string& name : {kRK4, kMerson, kEuler}) {
         SCOPED_TRACE(name);
         TIntegrateMethod& m = Method(name);
-        m.RightSide = TRightSide::Of(divide);
+        const TRightSide rhs = TRightSide::Of(divide);
         std::vector<long double> x{1};
         long double t = 0, h = 0.1L;
         FpGuard guard;
-        EXPECT_THROW(m.StepChecked(guard, 1, h, 1e-3L, t, x), EZeroDivide);
+        EXPECT_THROW(m.StepChecked(rhs, guard, 1, h, 1e-3L, t, x), EZeroDivide);
         guard.Clear();
     }
 }
