@@ -1,28 +1,25 @@
 #include "systems/Brus.h"
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Text = {" x' = p1-p2*x+x^2*y-x", " y' = p2*x-x^2*y"},
+    .Params = {0.5L, 0},
+    .DrawType = DrawTypes::Traject,
+    .Axes = {{DrawTypes::Traject, {{"t", 3, 0, 20}, {"x", 1, -0.3L, 4}, {"y", 2, 0, 4}}}},
+    .Plotted = {2, 3},
+    .X = {0.5L, 0},
+    .Counting = TOdeCounting{.TimeStep = 0.01L, .IntegrFault = 0.001L, .TimeInterval = 10},
+};
+
+} // namespace
+
 TBrSystem::TBrSystem() {
-    SetDimension(2);
-    Text = {" x' = p1-p2*x+x^2*y-x", " y' = p2*x-x^2*y"};
-    NParam = 2;
-    Params[1] = 0.5L;
-    Params[2] = 0;
-    DrawType = DrawTypes::Traject;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Traject, {{"t", 3, 0, 20}, {"x", 1, -0.3L, 4}, {"y", 2, 0, 4}}, &T,
-                   &TPrev);
-    SetPlottedAxes(*this, DrawTypes::Traject, {2, 3});
-    T = 0;
-    X[1] = 0.5L;
-    X[2] = 0;
-    Method = RungeKutta4Method;
-    TimeStep = 0.01L;
-    IntegrFault = 0.001L;
-    TimeInterval = 10;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TBrSystem::RightSide(const long double* x, long double, long double* dx) {

@@ -2,27 +2,27 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Cathala",
+    .Text = {" Xn+1 = p1*Xn + Yn", " Yn+1 = p2 + Xn^2"},
+    .Params = {0.7L, -0.82L},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -1.6L, 1}, {"y", 2, -1, 1.5L}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 1000},
+    .Basin = TBasinSettings{.StepsForBoundaryCalc = 500, .EscapeRadius = 2},
+};
+
+} // namespace
+
 TCathalaSystem::TCathalaSystem() {
-    Name = "Cathala";
-    SetDimension(2);
-    Text = {" Xn+1 = p1*Xn + Yn", " Yn+1 = p2 + Xn^2"};
-    NParam = 2;
-    Params[1] = 0.7L;
-    Params[2] = -0.82L;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -1.6L, 1}, {"y", 2, -1, 1.5L}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 1000;
-    Graph->StepsForBoundaryCalc = 500;
-    Graph->EscapeRadius = 2;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TCathalaSystem::ApplyMap(std::span<const long double, MaxDimension> x,

@@ -2,24 +2,26 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Chirikov",
+    .Text = {" Yn+1 = Yn + P1*sin(Xn)", " Xn+1 = Xn + Yn+1"},
+    .Params = {0.7L},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -3.1415926L, 3.1415926L}, {"y", 2, -5, 5}}}},
+    .Plotted = {1, 2},
+    .X = {0.5L, 0},
+    .Counting = TMapCounting{.Iterations = 300},
+};
+
+} // namespace
+
 TChirikovSystem::TChirikovSystem() {
-    Name = "Chirikov";
-    SetDimension(2);
-    Text = {" Yn+1 = Yn + P1*sin(Xn)", " Xn+1 = Xn + Yn+1"};
-    NParam = 1;
-    Params[1] = 0.7L;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -3.1415926L, 3.1415926L}, {"y", 2, -5, 5}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0.5L;
-    X[2] = 0;
-    Iterations = 300;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TChirikovSystem::ApplyMap(std::span<const long double, MaxDimension> x,

@@ -2,32 +2,28 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Dimension = 3,
+    .Text = {" x1' = p1*(x2 - p4*x1 -", "(p3-p4)*[|x1+1| - |x1-1|])", " x2' = x1 - x2 + x3", " x3' = -p2*x2"},
+    .Params = {9.85L, 14.3L, -0.14L, 0.28L},
+    .DrawType = DrawTypes::Traject,
+    .WindowDim = 3,
+    .Axes = {{DrawTypes::Traject, {{"t", 0, 0, 20}, {"x1", 1, -3, 3}, {"x2", 2, -3, 3}, {"x3", 3, -3, 3}}}},
+    .Plotted = {2, 3, 4},
+    .X = {1, 0, 0},
+    .Counting = TOdeCounting{.TimeStep = 0.01L, .IntegrFault = 0.001L, .TimeInterval = 5},
+};
+
+} // namespace
+
 TChuaSystem::TChuaSystem() {
-    SetDimension(3);
-    Text = {" x1' = p1*(x2 - p4*x1 -", "(p3-p4)*[|x1+1| - |x1-1|])", " x2' = x1 - x2 + x3", " x3' = -p2*x2"};
-    NParam = 4;
-    Params[1] = 9.85L;
-    Params[2] = 14.3L;
-    Params[3] = -0.14L;
-    Params[4] = 0.28L;
-    DrawType = DrawTypes::Traject;
-    WindowDim = 3;
-    SetBuiltInAxes(*this, DrawTypes::Traject,
-                   {{"t", 0, 0, 20}, {"x1", 1, -3, 3}, {"x2", 2, -3, 3}, {"x3", 3, -3, 3}}, &T, &TPrev);
-    SetPlottedAxes(*this, DrawTypes::Traject, {2, 3, 4});
-    T = 0;
-    X[1] = 1;
-    X[2] = 0;
-    X[3] = 0;
-    Method = RungeKutta4Method;
-    TimeStep = 0.01L;
-    IntegrFault = 0.001L;
-    TimeInterval = 5;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TChuaSystem::RightSide(const long double* x, long double, long double* dx) {

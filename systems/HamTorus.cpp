@@ -2,35 +2,31 @@
 
 #include <cmath>
 
-#include "core/IntegrateMethod.h"
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Torus",
+    .Text = {" x' = -sin(y)*(1 + P1*cos(P2*t))", " y' = sin(x)*(1 - P1*cos(P2*t))"},
+    .Params = {0.5L, 3.142L},
+    .FrequencyParam = 2,
+    .DrawType = DrawTypes::Map,
+    .Axes = {{DrawTypes::Traject,
+              {{"t", 3, 0, 20}, {"x", 1, -3.14159L, 3.14159L}, {"y", 2, -3.14159L, 3.14159L}}},
+             {DrawTypes::Map, {{"x", 1, -3.14159L, 3.14159L}, {"y", 2, -3.14159L, 3.14159L}}}},
+    .Plotted = {1, 2},
+    .X = {0.5L, 0},
+    .Counting =
+        TForcedCounting{.TimeStep = 0.01L, .IntegrFault = 0.001L, .TimeInterval = 10, .Iterations = 100},
+};
+
+} // namespace
+
 THamiltonTorusSystem::THamiltonTorusSystem() {
-    Name = "Torus";
-    SetDimension(2);
-    Text = {" x' = -sin(y)*(1 + P1*cos(P2*t))", " y' = sin(x)*(1 - P1*cos(P2*t))"};
-    NParam = 2;
-    Params[1] = 0.5L;
-    Params[2] = 3.142L;
-    SetFrequencyParam(2);
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Traject,
-                   {{"t", 3, 0, 20}, {"x", 1, -3.14159L, 3.14159L}, {"y", 2, -3.14159L, 3.14159L}}, &T,
-                   &TPrev);
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -3.14159L, 3.14159L}, {"y", 2, -3.14159L, 3.14159L}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    T = 0;
-    X[1] = 0.5L;
-    X[2] = 0;
-    Method = RungeKutta4Method;
-    TimeStep = 0.01L;
-    IntegrFault = 0.001L;
-    Iterations = 100;
-    TimeInterval = 10;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void THamiltonTorusSystem::RightSide(const long double* x, long double t, long double* dx) {

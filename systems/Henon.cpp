@@ -3,28 +3,29 @@
 #include <cmath>
 #include <numbers>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Henon 1",
+    .Text = {" Xn+1 = -(Yn - Xn^2) * Sin(2*Pi/P1) +", "Xn*Cos(2*Pi/P1)",
+             " Yn+1 = (Yn - Xn^2) * Cos(2*Pi/P1) +", "Xn*Sin(2*Pi/P1)"},
+    .Params = {6},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -1, 1}, {"y", 2, -1, 1}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 500},
+    .Basin = TBasinSettings{.StepsForBoundaryCalc = 5000, .EscapeRadius = 1.5L},
+};
+
+} // namespace
+
 THenonSystem::THenonSystem() {
-    Name = "Henon 1";
-    SetDimension(2);
-    Text = {" Xn+1 = -(Yn - Xn^2) * Sin(2*Pi/P1) +", "Xn*Cos(2*Pi/P1)",
-            " Yn+1 = (Yn - Xn^2) * Cos(2*Pi/P1) +", "Xn*Sin(2*Pi/P1)"};
-    NParam = 1;
-    Params[1] = 6;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -1, 1}, {"y", 2, -1, 1}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 500;
-    Graph->StepsForBoundaryCalc = 5000;
-    Graph->EscapeRadius = 1.5L;
+    SetBuiltInData(*this, Row);
     RefreshAngle();
-    SetDefaults();
 }
 
 void THenonSystem::RefreshAngle() {

@@ -2,27 +2,27 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Henon 2",
+    .Text = {" Xn+1 = Yn + 1 + P1*Xn^2", " Yn+1 = P2*Xn"},
+    .Params = {-1.4L, 0.3L},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -1.6L, 1.6L}, {"y", 2, -0.6L, 0.6L}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 500},
+    .Basin = TBasinSettings{.StepsForBoundaryCalc = 50, .EscapeRadius = 1.5L},
+};
+
+} // namespace
+
 THenon2System::THenon2System() {
-    Name = "Henon 2";
-    SetDimension(2);
-    Text = {" Xn+1 = Yn + 1 + P1*Xn^2", " Yn+1 = P2*Xn"};
-    NParam = 2;
-    Params[1] = -1.4L;
-    Params[2] = 0.3L;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -1.6L, 1.6L}, {"y", 2, -0.6L, 0.6L}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 500;
-    Graph->StepsForBoundaryCalc = 50;
-    Graph->EscapeRadius = 1.5L;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void THenon2System::ApplyMap(std::span<const long double, MaxDimension> x,

@@ -8,6 +8,7 @@
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
 #include "platform/Errors.h"
+#include "systems/BuiltInData.h"
 #include "systems/EscapeTimeRenderer.h"
 
 namespace tv {
@@ -145,32 +146,6 @@ long double Julia4Im(long double x, long double y) {
 
 // ---- What the four share ----
 
-void TJuliaFamilySystem::SetPlaneAxes(std::uint8_t drawType, long double xMin, long double xMax,
-                                      long double yMin, long double yMax) {
-    const char* names[] = {"x", "y"};
-    const long double ranges[][2] = {{xMin, xMax}, {yMin, yMax}};
-    for (int j = 1; j <= 2; ++j) {
-        TAxis& a = Axis(drawType, j);
-        a.Name = names[j - 1];
-        a.Role = j;
-        a.Min = ranges[j - 1][0];
-        a.Max = ranges[j - 1][1];
-        a.Value = &X[j];
-        a.PrevValue = &XPrev[j];
-    }
-}
-
-void TJuliaFamilySystem::SetCommon() {
-    SetDimension(2);
-    WindowDim = 2;
-    DrawType = DrawTypes::Fractal;
-    CurAxis[1] = &Axis(DrawTypes::Fractal, 1);
-    CurAxis[2] = &Axis(DrawTypes::Fractal, 2);
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = DefaultSteps;
-}
-
 void TJuliaFamilySystem::StartRecord(bool keepEarlier) {
     if (!DrawingSaver)
         throw Exception("No drawing store");
@@ -187,16 +162,24 @@ void TJuliaFamilySystem::StartRecord(bool keepEarlier) {
 
 // ---- "Julia" ----
 
+namespace {
+
+const TBuiltInData JuliaRow{
+    .Name = "Julia",
+    .Text = {" Xn+1 = Xn^2 - Yn^2 + P1", " Yn+1 = 2*Xn*Yn + P2"},
+    .Params = {-0.22L, -0.74L},
+    .DrawType = DrawTypes::Fractal,
+    .Axes = {{DrawTypes::Fractal, {{"x", 1, -2, 2}, {"y", 2, -2, 2}}},
+             {DrawTypes::Map, {{"x", 1, -2, 2}, {"y", 2, -2, 2}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TFractalCounting{.Iterations = DefaultSteps},
+};
+
+} // namespace
+
 TJuliaSystem::TJuliaSystem() {
-    Name = "Julia";
-    Text = {" Xn+1 = Xn^2 - Yn^2 + P1", " Yn+1 = 2*Xn*Yn + P2"};
-    NParam = 2;
-    Params[1] = -0.22L;
-    Params[2] = -0.74L;
-    SetPlaneAxes(DrawTypes::Fractal, -2, 2, -2, 2);
-    SetPlaneAxes(DrawTypes::Map, -2, 2, -2, 2);
-    SetCommon();
-    SetDefaults();
+    SetBuiltInData(*this, JuliaRow);
 }
 
 void TJuliaSystem::ApplyMap(std::span<const long double, MaxDimension> x,
@@ -221,14 +204,23 @@ std::int16_t TJuliaSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
 
 // ---- "Julia2" ----
 
+namespace {
+
+const TBuiltInData Julia2Row{
+    .Name = "Julia2",
+    .Text = {" Xn+1 = (Xn+Xn^3 - 3*Xn*Yn^2)/2", " Yn+1 = (Yn-Yn^3 + 3*Yn*Xn^2)/2"},
+    .Offered = {DrawTypes::Fractal},
+    .DrawType = DrawTypes::Fractal,
+    .Axes = {{DrawTypes::Fractal, {{"x", 1, -2, 2}, {"y", 2, -2, 2}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TFractalCounting{.Iterations = DefaultSteps},
+};
+
+} // namespace
+
 TJulia2System::TJulia2System() {
-    Name = "Julia2";
-    Text = {" Xn+1 = (Xn+Xn^3 - 3*Xn*Yn^2)/2", " Yn+1 = (Yn-Yn^3 + 3*Yn*Xn^2)/2"};
-    AvailDrawTypes[0] = DrawTypes::Fractal;
-    NAvailDrawTypes = 1;
-    SetPlaneAxes(DrawTypes::Fractal, -2, 2, -2, 2);
-    SetCommon();
-    SetDefaults();
+    SetBuiltInData(*this, Julia2Row);
 }
 
 void TJulia2System::ApplyMap(std::span<const long double, MaxDimension> x,
@@ -252,15 +244,23 @@ std::int16_t TJulia2System::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
 
 // ---- "Julia3" ----
 
+namespace {
+
+const TBuiltInData Julia_XRow{
+    .Name = "Julia3",
+    .Text = {" Zn+1 = (Zn^2 + 1)^2 / (4*Zn*(Zn^2 - 1))"},
+    .Offered = {DrawTypes::Fractal},
+    .DrawType = DrawTypes::Fractal,
+    .Axes = {{DrawTypes::Fractal, {{"x", 1, -20, 20}, {"y", 2, -20, 20}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TFractalCounting{.Iterations = DefaultSteps, .EscapeRadius = 100},
+};
+
+} // namespace
+
 TJulia_XSystem::TJulia_XSystem() {
-    Name = "Julia3";
-    Text = {" Zn+1 = (Zn^2 + 1)^2 / (4*Zn*(Zn^2 - 1))"};
-    AvailDrawTypes[0] = DrawTypes::Fractal;
-    NAvailDrawTypes = 1;
-    EscapeRadius = 100;
-    SetPlaneAxes(DrawTypes::Fractal, -20, 20, -20, 20);
-    SetCommon();
-    SetDefaults();
+    SetBuiltInData(*this, Julia_XRow);
 }
 
 std::int32_t TJulia_XSystem::EscapeIndex(long double x, long double y, bool coarse) const {
@@ -293,14 +293,23 @@ std::int16_t TJulia_XSystem::EditCountParams() {
 
 // ---- "Julia4" ----
 
+namespace {
+
+const TBuiltInData Julia4Row{
+    .Name = "Julia4",
+    .Text = {" Xn+1 = (5*Xn - 2*Xn^3 + 6*Xn*Yn^2)/3", " Yn+1 = (5*Yn + 2*Yn^3 - 6*Yn*Xn^2)/3"},
+    .Offered = {DrawTypes::Fractal},
+    .DrawType = DrawTypes::Fractal,
+    .Axes = {{DrawTypes::Fractal, {{"x", 1, -2.25L, 2.25L}, {"y", 2, -1.2L, 1.2L}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TFractalCounting{.Iterations = DefaultSteps},
+};
+
+} // namespace
+
 TJulia4System::TJulia4System() {
-    Name = "Julia4";
-    Text = {" Xn+1 = (5*Xn - 2*Xn^3 + 6*Xn*Yn^2)/3", " Yn+1 = (5*Yn + 2*Yn^3 - 6*Yn*Xn^2)/3"};
-    AvailDrawTypes[0] = DrawTypes::Fractal;
-    NAvailDrawTypes = 1;
-    SetPlaneAxes(DrawTypes::Fractal, -2.25L, 2.25L, -1.2L, 1.2L);
-    SetCommon();
-    SetDefaults();
+    SetBuiltInData(*this, Julia4Row);
 }
 
 void TJulia4System::ApplyMap(std::span<const long double, MaxDimension> x,

@@ -39,11 +39,6 @@ public:
     virtual std::int32_t EscapeIndex(long double x, long double y, bool coarse) const = 0;
 
 protected:
-    // Axes "x" and "y" of the draw type `drawType` over X[1] and X[2], plotted on the given ranges.
-    void SetPlaneAxes(std::uint8_t drawType, long double xMin, long double xMax, long double yMin,
-                      long double yMax);
-    // Common settings of the four constructors; SetDefaults follows in each.
-    void SetCommon();
     // Starts the record of a new picture: a store of this picture alone (the record's content unused),
     // or, with keepEarlier, one more record of the colour and the point.
     void StartRecord(bool keepEarlier);

@@ -1,29 +1,25 @@
 #include "systems/KV.h"
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Text = {" x' = x*(1 - x^2)/(1 + x^2)", "- P1*y*x/(1 + x^2)", " y' = y*(P2*x^2 - 1)/(x^2 + 1)"},
+    .Params = {2, 2, 4},
+    .DrawType = DrawTypes::Traject,
+    .Axes = {{DrawTypes::Traject, {{"t", 3, 0, 20}, {"x", 1, -0.4L, 4}, {"y", 2, 0, 4}}}},
+    .Plotted = {2, 3},
+    .X = {0.5L, 0},
+    .Counting = TOdeCounting{.TimeStep = 0.01L, .IntegrFault = 0.001L, .TimeInterval = 10},
+};
+
+} // namespace
+
 TKVSystem::TKVSystem() {
-    SetDimension(2);
-    Text = {" x' = x*(1 - x^2)/(1 + x^2)", "- P1*y*x/(1 + x^2)", " y' = y*(P2*x^2 - 1)/(x^2 + 1)"};
-    NParam = 3;
-    Params[1] = 2;
-    Params[2] = 2;
-    Params[3] = 4;
-    DrawType = DrawTypes::Traject;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Traject, {{"t", 3, 0, 20}, {"x", 1, -0.4L, 4}, {"y", 2, 0, 4}}, &T,
-                   &TPrev);
-    SetPlottedAxes(*this, DrawTypes::Traject, {2, 3});
-    T = 0;
-    X[1] = 0.5L;
-    X[2] = 0;
-    Method = RungeKutta4Method;
-    TimeStep = 0.01L;
-    IntegrFault = 0.001L;
-    TimeInterval = 10;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TKVSystem::RightSide(const long double* x, long double, long double* dx) {

@@ -1,22 +1,25 @@
 #include "systems/Meiss.h"
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Dimension = 3,
+    .Text = {" Xn+1 = -Yn + 2*Xn*Zn", " Yn+1 = Zn", " Zn+1 = -Xn - 2*Yn*Zn + 4*Xn*Zn^2"},
+    .WindowDim = 3,
+    .Axes = {{DrawTypes::Map, {{"X", 1, -1, 1}, {"Y", 2, -1, 1}, {"Z", 3, -1, 1}}}},
+    .Plotted = {1, 2, 3},
+    .X = {0, 0, 0},
+    .Counting = TMapCounting{.Iterations = 300},
+};
+
+} // namespace
+
 TMeissGomezSystem::TMeissGomezSystem() {
-    SetDimension(3);
-    Text = {" Xn+1 = -Yn + 2*Xn*Zn", " Yn+1 = Zn", " Zn+1 = -Xn - 2*Yn*Zn + 4*Xn*Zn^2"};
-    NParam = 0;
-    DrawType = DrawTypes::Map;
-    WindowDim = 3;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"X", 1, -1, 1}, {"Y", 2, -1, 1}, {"Z", 3, -1, 1}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2, 3});
-    X[1] = 0;
-    X[2] = 0;
-    X[3] = 0;
-    Iterations = 300;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TMeissGomezSystem::ApplyMap(std::span<const long double, MaxDimension> x,

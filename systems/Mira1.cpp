@@ -2,28 +2,27 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Mira1",
+    .Text = {" Xn+1 = (1-p1)*Xn + Yn", " Yn+1 = p1*p2*Xn + p3*Yn - p1*Xn^3"},
+    .Params = {2.68L, -0.1L, 0.9L},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -1.5L, 1.5L}, {"y", 2, -2, 2}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 500},
+    .Basin = TBasinSettings{.StepsForBoundaryCalc = 50, .EscapeRadius = 1.6L},
+};
+
+} // namespace
+
 TMira1System::TMira1System() {
-    Name = "Mira1";
-    SetDimension(2);
-    Text = {" Xn+1 = (1-p1)*Xn + Yn", " Yn+1 = p1*p2*Xn + p3*Yn - p1*Xn^3"};
-    NParam = 3;
-    Params[1] = 2.68L;
-    Params[2] = -0.1L;
-    Params[3] = 0.9L;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -1.5L, 1.5L}, {"y", 2, -2, 2}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 500;
-    Graph->StepsForBoundaryCalc = 50;
-    Graph->EscapeRadius = 1.6L;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TMira1System::ApplyMap(std::span<const long double, MaxDimension> x,

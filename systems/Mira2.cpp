@@ -2,27 +2,27 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Mira2",
+    .Text = {" Xn+1 = p1*Xn + Yn", " Yn+1 = p2 + Xn^2"},
+    .Params = {1, -0.5952L},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -1.6L, 1.2L}, {"y", 2, -0.8L, 1.6L}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 500},
+    .Basin = TBasinSettings{.StepsForBoundaryCalc = 300, .EscapeRadius = 2},
+};
+
+} // namespace
+
 TMira2System::TMira2System() {
-    Name = "Mira2";
-    SetDimension(2);
-    Text = {" Xn+1 = p1*Xn + Yn", " Yn+1 = p2 + Xn^2"};
-    NParam = 2;
-    Params[1] = 1;
-    Params[2] = -0.5952L;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -1.6L, 1.2L}, {"y", 2, -0.8L, 1.6L}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 500;
-    Graph->StepsForBoundaryCalc = 300;
-    Graph->EscapeRadius = 2;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TMira2System::ApplyMap(std::span<const long double, MaxDimension> x,

@@ -2,27 +2,27 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Mira3",
+    .Text = {" Xn+1 = Xn^2 - Yn^2 +", "       P1*Xn + P2", " Yn+1 = 2*Xn*Yn -", "       5*P1*Yn/2"},
+    .Params = {-0.95126L, -0.8788L},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -1.3L, 1.3L}, {"y", 2, -1.5L, 1.5L}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 500},
+    .Basin = TBasinSettings{.StepsForBoundaryCalc = 300, .EscapeRadius = 1},
+};
+
+} // namespace
+
 TMira3System::TMira3System() {
-    Name = "Mira3";
-    SetDimension(2);
-    Text = {" Xn+1 = Xn^2 - Yn^2 +", "       P1*Xn + P2", " Yn+1 = 2*Xn*Yn -", "       5*P1*Yn/2"};
-    NParam = 2;
-    Params[1] = -0.95126L;
-    Params[2] = -0.8788L;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -1.3L, 1.3L}, {"y", 2, -1.5L, 1.5L}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 500;
-    Graph->StepsForBoundaryCalc = 300;
-    Graph->EscapeRadius = 1;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TMira3System::ApplyMap(std::span<const long double, MaxDimension> x,

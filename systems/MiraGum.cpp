@@ -2,27 +2,27 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Mira-Gumowski",
+    .Text = {" Xn+1 = P2*Yn + F(Xn)", " Yn+1 = -Xn + F(Xn+1)", "", " F(X)=P1*X + (1-P1)*2X^2 / (1+X^2)"},
+    .Params = {-0.1L, 1},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -24, 24}, {"y", 2, -18, 18}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 500},
+    .Basin = TBasinSettings{.StepsForBoundaryCalc = 300, .EscapeRadius = 1},
+};
+
+} // namespace
+
 TMiraGumowskiSystem::TMiraGumowskiSystem() {
-    Name = "Mira-Gumowski";
-    SetDimension(2);
-    Text = {" Xn+1 = P2*Yn + F(Xn)", " Yn+1 = -Xn + F(Xn+1)", "", " F(X)=P1*X + (1-P1)*2X^2 / (1+X^2)"};
-    NParam = 2;
-    Params[1] = -0.1L;
-    Params[2] = 1;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -24, 24}, {"y", 2, -18, 18}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 500;
-    Graph->StepsForBoundaryCalc = 300;
-    Graph->EscapeRadius = 1;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TMiraGumowskiSystem::ApplyMap(std::span<const long double, MaxDimension> x,

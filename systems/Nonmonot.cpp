@@ -2,25 +2,25 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Text = {" Yn+1 = Yn + p1*p2*sin(Xn)", " Xn+1 = Xn + p1*(Yn+1)^2 + p3*Yn+1"},
+    .Params = {0.4L, 1, 0},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -3.1415926L, 3.1415926L}, {"y", 2, -4, 4}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 1000},
+};
+
+} // namespace
+
 TNonmonotTwistMapSystem::TNonmonotTwistMapSystem() {
-    SetDimension(2);
-    Text = {" Yn+1 = Yn + p1*p2*sin(Xn)", " Xn+1 = Xn + p1*(Yn+1)^2 + p3*Yn+1"};
-    NParam = 3;
-    Params[1] = 0.4L;
-    Params[2] = 1;
-    Params[3] = 0;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -3.1415926L, 3.1415926L}, {"y", 2, -4, 4}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 1000;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TNonmonotTwistMapSystem::ApplyMap(std::span<const long double, MaxDimension> x,

@@ -2,30 +2,27 @@
 
 #include <cmath>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Text = {" x' = exp(y) - 1 + p2*(exp(x)-1) / (P2 + exp(2*x))*exp(y)", " y' = p1*(1-exp(x))- ",
+             "- p1*p2*(exp(x)-1) / (P2 + exp(2*x))*exp(x) "},
+    .Params = {1, 0.001L},
+    .DrawType = DrawTypes::Traject,
+    .Axes = {{DrawTypes::Traject, {{"t", 3, 0, 20}, {"x", 1, -2, 2}, {"y", 2, -2, 2}}}},
+    .Plotted = {2, 3},
+    .X = {0.5L, 0},
+    .Counting = TOdeCounting{.TimeStep = 0.01L, .IntegrFault = 0.001L, .TimeInterval = 10},
+};
+
+} // namespace
+
 TVolterraSystem::TVolterraSystem() {
-    SetDimension(2);
-    Text = {" x' = exp(y) - 1 + p2*(exp(x)-1) / (P2 + exp(2*x))*exp(y)", " y' = p1*(1-exp(x))- ",
-            "- p1*p2*(exp(x)-1) / (P2 + exp(2*x))*exp(x) "};
-    NParam = 2;
-    Params[1] = 1;
-    Params[2] = 0.001L;
-    DrawType = DrawTypes::Traject;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Traject, {{"t", 3, 0, 20}, {"x", 1, -2, 2}, {"y", 2, -2, 2}}, &T,
-                   &TPrev);
-    SetPlottedAxes(*this, DrawTypes::Traject, {2, 3});
-    T = 0;
-    X[1] = 0.5L;
-    X[2] = 0;
-    Method = RungeKutta4Method;
-    TimeStep = 0.01L;
-    IntegrFault = 0.001L;
-    TimeInterval = 10;
-    SetDefaults();
+    SetBuiltInData(*this, Row);
 }
 
 void TVolterraSystem::RightSide(const long double* x, long double, long double* dx) {

@@ -3,27 +3,28 @@
 #include <cmath>
 #include <numbers>
 
-#include "systems/BuiltInAxes.h"
+#include "systems/BuiltInData.h"
 
 namespace tv {
 
+namespace {
+
+const TBuiltInData Row{
+    .Name = "Zaslavsky",
+    .Text = {" Xn+1 = (Xn + P1*sin(Yn))*", "cos(2*Pi/P2) +", "Yn*sin(2*Pi/P2)", " Yn+1 = -(Xn + P1*sin(Yn))*",
+             "sin(2*Pi/P2) +", "Yn*cos(2*Pi/P2)"},
+    .Params = {0.8L, 3},
+    .Axes = {{DrawTypes::Map, {{"x", 1, -50, 50}, {"y", 2, -50, 50}}}},
+    .Plotted = {1, 2},
+    .X = {0, 0},
+    .Counting = TMapCounting{.Iterations = 500},
+};
+
+} // namespace
+
 TZaslavskySystem::TZaslavskySystem() {
-    Name = "Zaslavsky";
-    SetDimension(2);
-    Text = {" Xn+1 = (Xn + P1*sin(Yn))*",  "cos(2*Pi/P2) +", "Yn*sin(2*Pi/P2)",
-            " Yn+1 = -(Xn + P1*sin(Yn))*", "sin(2*Pi/P2) +", "Yn*cos(2*Pi/P2)"};
-    NParam = 2;
-    Params[1] = 0.8L;
-    Params[2] = 3;
-    DrawType = DrawTypes::Map;
-    WindowDim = 2;
-    SetBuiltInAxes(*this, DrawTypes::Map, {{"x", 1, -50, 50}, {"y", 2, -50, 50}});
-    SetPlottedAxes(*this, DrawTypes::Map, {1, 2});
-    X[1] = 0;
-    X[2] = 0;
-    Iterations = 500;
+    SetBuiltInData(*this, Row);
     RefreshAngle();
-    SetDefaults();
 }
 
 void TZaslavskySystem::RefreshAngle() {
