@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/Axes2D.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
@@ -317,7 +318,16 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     WriteTrajectoryPoint(saver, T, &X[1], n);
 
     GraphSettings.RepaintedWhileDrawing = false;
-    const TPoint start = GetScreenPos();
+    // A start far outside the view is held to far outside the picture before it is rounded, as the
+    // clipped segment ends are: rounding first would fail beyond the 64-bit range.
+    long double fx = 0, fy = 0;
+    GetScreenPointF(fx, fy);
+    constexpr long double FarOff = 0x1p40L;
+    if (std::isfinite(fx))
+        fx = std::clamp(fx, -FarOff, FarOff);
+    if (std::isfinite(fy))
+        fy = std::clamp(fy, -FarOff, FarOff);
+    const TPoint start{RoundToPixel(fx), RoundToPixel(fy)};
     for (Canvas* c : {canvas1, canvas2})
         if (c)
             c->MoveTo(start.X, start.Y);
@@ -633,8 +643,9 @@ std::int16_t TDiffEqSystem::ReadCountParams(const std::string& fileName) {
         TimeStep = value;
         SyncReverseTimeChecks();
     }
+    // Only the size of the bound counts, as in the dialog.
     if (ReadIniString(fileName, "[Count]", "IntegrFault", text) == 1 && TryStrToFloat(text, value))
-        IntegrFault = value;
+        IntegrFault = std::fabs(value);
     if (ReadIniString(fileName, "[Count]", "TimeInterval", text) == 1 && TryStrToFloat(text, value))
         TimeInterval = value;
     return 1;

@@ -106,6 +106,9 @@ public:
     std::int32_t SubHarmonic = 1;         // one separatrix step applies the map this many times (at least 1)
     std::vector<long double> SeparatrixX; // the current separatrix points, Division of them
     std::vector<long double> SeparatrixY;
+    // Set when the last drawing ended on a failed formula run: the failure would come back with every
+    // further drawing of a slide, so the replay of its lines ends there.
+    bool FormulaFailed = false;
 };
 
 class TMapSystem : public TGeneralMapSystem {

@@ -7,6 +7,7 @@
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
 #include "core/MenuItem.h"
+#include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
 #include "platform/Errors.h"
@@ -164,10 +165,10 @@ std::int16_t TDiffEqPoincMapSystem::RestoreLastDrawingState() {
             const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
             const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
             // Only settings a separatrix can be drawn with are taken over.
-            if (d >= 1)
+            if (SeparatrixCountsFit(d, m)) {
                 Division = d;
-            if (m >= 1)
                 SubHarmonic = m;
+            }
         }
         // A continuation reads the points from the record itself; the cells are only made for a record
         // that can be continued, whose size bounds D.
@@ -348,16 +349,17 @@ std::int16_t TDiffEqPoincMapSystem::ReadCountParams(const std::string& fileName)
         TimeStep = value;
         SyncReverseTimeChecks();
     }
+    // Only the size of the bound counts, as in the dialog.
     if (read("IntegrFault") && TryStrToFloat(text, value))
-        IntegrFault = value;
+        IntegrFault = std::fabs(value);
     std::int32_t count = 0;
     if (read("Iterations") && TryStrToInt(text, count))
         Iterations = count;
-    if (read("Division") && TryStrToInt(text, count) && count >= 1)
+    if (read("Division") && TryStrToInt(text, count) && SeparatrixCountFits(count))
         Division = count;
     if (read("SeparIterations") && TryStrToInt(text, count))
         SeparIterations = count;
-    if (read("SubHarmonic") && TryStrToInt(text, count) && count >= 1)
+    if (read("SubHarmonic") && TryStrToInt(text, count) && SeparatrixCountsFit(Division, count))
         SubHarmonic = count;
     return 1;
 }

@@ -149,6 +149,9 @@ std::int16_t TSystem::ReadSystemAndGraph(const std::string& fileName) {
         }
         if (minText == maxText || axis.Max <= axis.Min)
             axis.Max = axis.Min + 1;
+        // Beyond about 2^64 in magnitude Min + 1 is Min again: such an axis would have no width.
+        if (!(axis.Max > axis.Min))
+            return 0;
         if (read("[Graph]", "Mark" + n, text))
             axis.Mark = TryStrToFloat(text, value) ? value : 0;
         plotted[i] = k;

@@ -10,6 +10,7 @@
 #include <new>
 #include <random>
 
+#include "core/DrawingLoop.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
@@ -182,6 +183,9 @@ public:
         const TStepEvent& step = Graph_.OnStep;
         try {
             for (std::int32_t i = 0; i < Steps_; ++i) {
+                // A huge step count must not keep Esc waiting for one pixel.
+                if (((i + 1) & (LongLoopCheckSteps - 1)) == 0) [[unlikely]]
+                    LongLoopCheckpoint();
                 step();
                 // Only a fault makes a value that is no finite number; it ends the steps, as any fault
                 // does. Going on with infinities and NaNs would also cost dearly on the x87 unit.
