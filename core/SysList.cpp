@@ -172,4 +172,28 @@ std::unique_ptr<TSystem> UnregisterSystem(TSystem* System) {
     }
 }
 
+bool MoveSystemToCategory(TSystem* System, const std::string& Category) {
+    if (!SystemList || !System)
+        return false;
+    TSystemList& list = *SystemList;
+    const std::int32_t i = list.IndexOfObject(System);
+    if (i < 0)
+        return false;
+    const std::string name = list.Names(i);
+    list.moving_ = System;
+    std::unique_ptr<TSystem> owned = UnregisterSystem(System);
+    if (!owned) {
+        list.moving_ = nullptr;
+        return false;
+    }
+    try {
+        RegisterSystem(name, Category, "", std::move(owned));
+    } catch (...) {
+        list.moving_ = nullptr;
+        throw;
+    }
+    list.moving_ = nullptr;
+    return true;
+}
+
 } // namespace tv

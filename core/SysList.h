@@ -67,10 +67,14 @@ public:
     void AddListener(TCatalogueListener* listener);
     void RemoveListener(TCatalogueListener* listener);
 
+    // True while MoveSystemToCategory takes `system` out and back in: the object stays the same.
+    bool Moving(const TSystem* system) const { return system && system == moving_; }
+
 private:
     friend void RegisterSystem(const std::string&, const std::string&, const std::string&,
                                std::unique_ptr<TSystem>);
     friend std::unique_ptr<TSystem> UnregisterSystem(TSystem*);
+    friend bool MoveSystemToCategory(TSystem*, const std::string&);
 
     struct Entry {
         std::string Name;
@@ -86,6 +90,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<Category> categories_;
     std::vector<TCatalogueListener*> listeners_;
+    const TSystem* moving_ = nullptr;
 };
 
 // The program's catalogue: created by the main window before any registration, freed (with every system)
@@ -102,6 +107,12 @@ void RegisterSystem(const std::string& Name, const std::string& Category, const 
 // SystemList, and hands the object back to the caller; listeners hear of it before. A system that no
 // category holds is left alone and null is returned. Never raises: a failure is shown in a message box.
 std::unique_ptr<TSystem> UnregisterSystem(TSystem* System);
+
+// Gives a registered system another category: UnregisterSystem, then RegisterSystem under the same name
+// with an empty default slide, so it goes to the end of the catalogue and of that category. Listeners hear
+// both steps, with Moving(System) true, so a window that shows the system keeps it with its drawings.
+// False (and nothing changed) when no category holds the system.
+bool MoveSystemToCategory(TSystem* System, const std::string& Category);
 
 // Letter-case-insensitive comparison of catalogue and category names (Unicode-aware).
 bool SameCatalogueName(std::string_view a, std::string_view b);

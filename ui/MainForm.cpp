@@ -607,8 +607,9 @@ void TTvMainForm::EdSysPSBtnClick() {
 void TTvMainForm::SystemRegistered(TSystem*, std::int32_t, std::int32_t, bool) {}
 
 void TTvMainForm::SystemUnregistering(TSystem* system, std::int32_t, std::int32_t, bool) {
-    // The object is freed or replaced after this: nothing of the window may keep using it.
-    if (system != CurrentSystem)
+    // The object is freed or replaced after this: nothing of the window may keep using it. A system that
+    // only changes category stays what it was, drawings, scale history and item checks included.
+    if (system != CurrentSystem || (catalogue_ && catalogue_->Moving(system)))
         return;
     ReleaseCurrentSystem();
     ShowNoSystem();

@@ -138,8 +138,9 @@ public:
     void ContextHelpClick();
     // Start-up: reads the user-defined systems into the catalogue.
     void LoadUserSystems();
-    // The user-system editor saved `system`. When it is the current system and its draw type or category
-    // changed, it is shown anew without drawings: they were computed for its old layout.
+    // The user-system editor saved `system`. When it is the current system and its dimension or draw type
+    // changed, it is shown anew without drawings: they were computed for its old layout. A new category
+    // alone changes nothing on screen.
     void UserSystemEdited(TSystem& system, bool wasCurrent, bool reshow);
 
     // ---- Drawing control ----
