@@ -71,4 +71,16 @@ public:
     explicit ERangeError(const std::string& message = "Range check error") : Exception(message) {}
 };
 
+// An integer result beyond its type's range ("Integer overflow").
+class EIntOverflow : public Exception {
+public:
+    EIntOverflow() : Exception("Integer overflow") {}
+};
+
+// An allocation larger than the memory the system reports as available ("Out of memory").
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
+};
+
 } // namespace tv
