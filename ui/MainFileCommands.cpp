@@ -72,6 +72,8 @@ int DrawTypeIndex(const std::string& name) {
 void TTvMainForm::LoadSlideFile(const std::string& fileName) {
     if (Busy())
         return;
+    // Everything below, the system's own reading included, reads the file once.
+    const TIniReadScope reading(fileName);
     std::string systemName;
     if (ReadIniString(fileName, "[System]", "Name", systemName) == 0) {
         Messages().ShowMessage(SSlideNotFound);
