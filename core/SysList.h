@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -85,12 +86,24 @@ private:
         std::vector<TSystem*> Systems;
     };
 
+    // Letter-case-free lookups of entry and category names: the first position of every folded name,
+    // kept up to date while the list grows and rebuilt on the next lookup after a removal.
+    struct NameIndex {
+        std::unordered_map<std::string, std::int32_t> First;
+        bool Valid = false;
+    };
+    template <class Items, class NameOf>
+    static std::int32_t Lookup(NameIndex& index, const Items& items, NameOf nameOf, std::string_view name);
+    static void Note(NameIndex& index, const std::string& name, std::int32_t position);
+
     void CheckIndex(std::int32_t i, std::size_t size) const;
 
     std::vector<Entry> entries_;
     std::vector<Category> categories_;
     std::vector<TCatalogueListener*> listeners_;
     const TSystem* moving_ = nullptr;
+    mutable NameIndex entryNames_;
+    mutable NameIndex categoryNames_;
 };
 
 // The program's catalogue: created by the main window before any registration, freed (with every system)

@@ -95,6 +95,7 @@ std::int16_t TSystem::ReadSystemAndGraph(const std::string& fileName) {
     const std::string file = fileName.empty() ? DefaultSlide : fileName;
     if (file.empty())
         return 1;
+    const TIniReadScope reading(file);
     const auto read = [&file](std::string_view section, const std::string& key, std::string& value) {
         return ReadIniString(file, section, key, value) == 1;
     };
