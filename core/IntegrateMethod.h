@@ -84,6 +84,9 @@ public:
     void StepChecked(FpGuard& guard, std::int32_t N, long double& H, long double Eps, long double& T,
                      std::span<long double> X);
 
+    // Whether Step estimates its error (the counting dialog offers the error bound only then).
+    virtual bool HasErrorEstimate() const { return true; }
+
     std::string Name;       // shown in the method list and written to slides as the key Method
     TRightSide RightSide{}; // set by the system before it steps; not owned
 
@@ -111,6 +114,7 @@ public:
     TRungeKutta1();
     std::int16_t Step(std::int32_t N, long double& H, long double Eps, long double& T,
                       std::span<long double> X) override;
+    bool HasErrorEstimate() const override { return false; }
 };
 
 // The method names with their objects, in the order the counting dialog offers them. Rows are 0-based

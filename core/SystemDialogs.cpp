@@ -280,7 +280,7 @@ std::vector<TMethodChoice> IntegrateMethodChoices() {
     std::vector<TMethodChoice> choices;
     for (std::int32_t i = 0; i < IntegrateMethodList.Count(); ++i) {
         const TIntegrateMethod* method = IntegrateMethodList.Objects(i);
-        choices.push_back({method->Name, dynamic_cast<const TRungeKutta1*>(method) == nullptr});
+        choices.push_back({method->Name, method->HasErrorEstimate()});
     }
     return choices;
 }
