@@ -511,11 +511,18 @@ bool TDiffEqSystem::CheckSlideRecord(std::int32_t index) const {
 
 // ---- Menu items ----
 
+const TSpareItem TDiffEqSystem::ReverseTimeItem{.Slot = 1,
+                                                .CaptionId = ReverseTimeCaptionId,
+                                                .Reads = State<&TDiffEqSystem::TimeReversed>,
+                                                .Sets = Command<&TDiffEqSystem::ReverseTimeClick>};
+
+TSpareItemTable TDiffEqSystem::SpareItems() const {
+    return {{&ReverseTimeItem, 1}, TSeparators::Shown};
+}
+
 void TDiffEqSystem::SyncReverseTimeChecks() {
-    const bool reversed = TimeStep < 0;
-    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]})
-        if (item)
-            item->SetChecked(reversed);
+    // The mark shows the direction of the time from the start, whatever the sign of the step.
+    SetSpareChecks(1, TimeReversed());
 }
 
 void TDiffEqSystem::ReverseTimeClick() {
@@ -523,47 +530,22 @@ void TDiffEqSystem::ReverseTimeClick() {
     SyncReverseTimeChecks();
 }
 
-std::int16_t TDiffEqSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                             std::array<TMenuItem*, 4>& popupItems, TMenuItem* mainSeparator,
-                                             TMenuItem* popupSeparator) {
-    MainMenuItems[1] = mainItems[0];
-    PopupMenuItems[1] = popupItems[0];
-    MainMenuItems[2] = nullptr;
-    PopupMenuItems[2] = nullptr;
-    MainSeparator = mainSeparator;
-    PopupSeparator = popupSeparator;
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(true);
-    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(ReverseTimeCaptionId, false));
-        item->SetOnClick([this] { ReverseTimeClick(); });
-        item->SetVisible(true);
-    }
-    // The mark shows the direction of the time from the start, whatever the sign of the step.
-    SyncReverseTimeChecks();
-    return 1;
+// ---- What the system can do ----
+
+bool TDiffEqSystem::CanSaveFullData() const {
+    return DrawType == DrawTypes::Map;
 }
 
-std::int16_t TDiffEqSystem::SetRussianCaptions() {
-    CaptionSpareItems(1, ReverseTimeCaptionId, true);
-    return 1;
+bool TDiffEqSystem::CanDrawBackwards() const {
+    return true;
 }
 
-std::int16_t TDiffEqSystem::SetEnglishCaptions() {
-    CaptionSpareItems(1, ReverseTimeCaptionId, false);
-    return 1;
+void TDiffEqSystem::ReverseTimeStep() {
+    TimeStep = -TimeStep;
 }
 
-std::int16_t TDiffEqSystem::RemoveMenuItems() {
-    ReleaseSpareItems(1);
-    HideSpareSeparators();
-    // The items go back to the main window, which may lend them to the next system.
-    MainMenuItems[1] = PopupMenuItems[1] = nullptr;
-    MainSeparator = PopupSeparator = nullptr;
-    return 1;
+TUserFamily TDiffEqSystem::Family() const {
+    return TUserFamily::ODE;
 }
 
 // ---- Counting options ----

@@ -93,6 +93,10 @@ std::string TDiffEq3_2System::FrequencyText() const {
     return FloatToStr(Frequency ? *Frequency : FrequencyValue);
 }
 
+TUserFamily TDiffEq3_2System::Family() const {
+    return TUserFamily::ForcedODE;
+}
+
 std::int16_t TDiffEq3_2System::SetPoincareDefaults() {
     return 1;
 }

@@ -275,58 +275,33 @@ void TGeneralMapSystem::PointPixel(std::int32_t& x, std::int32_t& y) {
 
 // ---- Menu items ----
 
+TSpareItemTable TGeneralMapSystem::SpareItems() const {
+    static const TSpareItem rows[] = {
+        {.Slot = 2,
+         .CaptionId = SeparatricesCaptionId,
+         .ShownIn = OnlyIn(DrawTypes::Map),
+         .PlaneOnly = true,
+         .Sets = Command<&TGeneralMapSystem::SeparatricesClick>},
+    };
+    return {rows, TSeparators::WithItems};
+}
+
 bool TGeneralMapSystem::SeparatrixChecked() const {
-    return MainMenuItems[2] != nullptr && MainMenuItems[2]->Checked();
+    return SpareChecked(2);
 }
 
 void TGeneralMapSystem::SetSeparatrixChecks(bool checked) {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(checked);
+    SetSpareChecks(2, checked);
 }
 
 void TGeneralMapSystem::SeparatricesClick() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(!item->Checked());
+    ToggleSpareChecks(2);
 }
 
-std::int16_t TGeneralMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                 std::array<TMenuItem*, 4>& popupItems,
-                                                 TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    MainMenuItems[2] = mainItems[1];
-    PopupMenuItems[2] = popupItems[1];
-    MainSeparator = mainSeparator;
-    PopupSeparator = popupSeparator;
-    const bool applies = Dimension == 2 && DrawType == DrawTypes::Map;
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
-        item->SetChecked(false);
-        item->SetOnClick([this] { SeparatricesClick(); });
-        item->SetVisible(applies);
-    }
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(applies);
-    return 1;
-}
+// ---- What the system can do ----
 
-std::int16_t TGeneralMapSystem::SetEnglishCaptions() {
-    CaptionSpareItems(2, SeparatricesCaptionId, false);
-    return 1;
-}
-
-std::int16_t TGeneralMapSystem::SetRussianCaptions() {
-    CaptionSpareItems(2, SeparatricesCaptionId, true);
-    return 1;
-}
-
-std::int16_t TGeneralMapSystem::RemoveMenuItems() {
-    ReleaseSpareItems(2);
-    HideSpareSeparators();
-    return 1;
+TUserFamily TGeneralMapSystem::Family() const {
+    return TUserFamily::Map;
 }
 
 // ---- TMapSystem: drawing ----

@@ -240,61 +240,31 @@ bool TDiffEqPoincMapSystem::CompleteSeparatrixRecord(const TSaver& saver, std::i
 
 // ---- Menu items ----
 
+TSpareItemTable TDiffEqPoincMapSystem::SpareItems() const {
+    static const TSpareItem rows[] = {
+        ReverseTimeItem,
+        {.Slot = 2,
+         .CaptionId = SeparatricesCaptionId,
+         .ShownIn = OnlyIn(DrawTypes::Map),
+         .Sets = Command<&TDiffEqPoincMapSystem::SeparatricesClick>},
+    };
+    return {rows, TSeparators::Shown};
+}
+
 bool TDiffEqPoincMapSystem::SeparatrixMode() const {
-    return MainMenuItems[2] != nullptr && MainMenuItems[2]->Checked();
+    return SpareChecked(2);
 }
 
 void TDiffEqPoincMapSystem::SetSeparatrixChecks(bool checked) {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(checked);
+    SetSpareChecks(2, checked);
 }
 
 void TDiffEqPoincMapSystem::ShowSeparatrixItems() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetVisible(DrawType == DrawTypes::Map);
+    ShowSpareItems();
 }
 
 void TDiffEqPoincMapSystem::SeparatricesClick() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(!item->Checked());
-}
-
-std::int16_t TDiffEqPoincMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                     std::array<TMenuItem*, 4>& popupItems,
-                                                     TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    TDiffEqSystem::InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator);
-    MainMenuItems[2] = mainItems[1];
-    PopupMenuItems[2] = popupItems[1];
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
-        item->SetChecked(false);
-        item->SetOnClick([this] { SeparatricesClick(); });
-    }
-    ShowSeparatrixItems();
-    return 1;
-}
-
-std::int16_t TDiffEqPoincMapSystem::SetRussianCaptions() {
-    TDiffEqSystem::SetRussianCaptions();
-    CaptionSpareItems(2, SeparatricesCaptionId, true);
-    return 1;
-}
-
-std::int16_t TDiffEqPoincMapSystem::SetEnglishCaptions() {
-    TDiffEqSystem::SetEnglishCaptions();
-    CaptionSpareItems(2, SeparatricesCaptionId, false);
-    return 1;
-}
-
-std::int16_t TDiffEqPoincMapSystem::RemoveMenuItems() {
-    ReleaseSpareItems(2);
-    MainMenuItems[2] = PopupMenuItems[2] = nullptr;
-    return TDiffEqSystem::RemoveMenuItems();
+    ToggleSpareChecks(2);
 }
 
 // ---- Points ----

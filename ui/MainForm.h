@@ -304,11 +304,6 @@ private:
 // the program is not active, set again when it is activated.
 extern bool MouseSelectionArmed;
 
-// Whether a system draws in the manner of an escape-time picture of the fractal base, and whether it is a
-// differential equation (Poincaré maps of equations can save their full data in slides).
-bool IsFractalSystem(const TSystem& system);
-bool IsDiffEqSystem(const TSystem& system);
-
 // A tool button's hint from a menu caption: every '&' left out, "&&" kept as one '&'.
 std::string HintFromCaption(std::string_view caption);
 // `fileName` when it ends in '.' + ext exactly (letter case counts), else fileName + '.' + ext.

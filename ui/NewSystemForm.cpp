@@ -48,7 +48,7 @@ std::string TrimLeft(const std::string& s) {
 }
 
 TDiffEq3_2System* Forced(TSystem* system) {
-    return dynamic_cast<TDiffEq3_2System*>(system);
+    return system ? system->ForcedEquation() : nullptr;
 }
 
 } // namespace

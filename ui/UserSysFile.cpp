@@ -301,7 +301,7 @@ std::unique_ptr<TSystem> ReadUserSystem(const TUserKeyReader& readKey) {
         }
     }
 
-    if (auto* forced = dynamic_cast<TDiffEq3_2System*>(system.get())) {
+    if (TDiffEq3_2System* forced = system->ForcedEquation()) {
         const std::optional<std::string> text = read("Frequency");
         long double w = 1.0L;
         std::int32_t k = 0;
