@@ -74,6 +74,12 @@ void SetBuiltInShape(TSystem& s, const TBuiltInData& row, long double* time, lon
         s.X[k + 1] = row.X[k];
 }
 
+std::vector<TAxesRow> PlanarForcedAxes(TRange trajectX, TRange trajectY, TRange mapX, TRange mapY) {
+    return {{DrawTypes::Traject,
+             {{"t", 3, 0, 20}, {"x", 1, trajectX.Min, trajectX.Max}, {"y", 2, trajectY.Min, trajectY.Max}}},
+            {DrawTypes::Map, {{"x", 1, mapX.Min, mapX.Max}, {"y", 2, mapY.Min, mapY.Max}}}};
+}
+
 void SetBuiltInCounting(TMapSystem& s, const TBuiltInData& row) {
     NoFrequency(row);
     s.Iterations = CountingOf<TMapCounting>(row).Iterations;

@@ -92,6 +92,19 @@ struct TBuiltInData {
     std::optional<TBasinSettings> Basin{};
 };
 
+struct TRange {
+    long double Min = 0;
+    long double Max = 0;
+};
+
+// The angle range of the built-in systems on the cylinder and the torus: the decimal ±3.14159, a little
+// inside the seam at ±π.
+inline constexpr TRange AngleRange{-3.14159L, 3.14159L};
+
+// The axes of a planar forced equation x' = y, y' = f(x, y, t): Traject "t" (role 3, 0..20), "x" (role 1)
+// and "y" (role 2); Map "x" (role 1) and "y" (role 2).
+std::vector<TAxesRow> PlanarForcedAxes(TRange trajectX, TRange trajectY, TRange mapX, TRange mapY);
+
 // The parts of a row that any system has: name, dimension, text, parameters, offered and current draw
 // type, window, axes (the time axis on the given cells), plotted axes and state.
 void SetBuiltInShape(TSystem& s, const TBuiltInData& row, long double* time, long double* timePrev);
