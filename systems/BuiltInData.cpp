@@ -58,9 +58,9 @@ void SetBuiltInShape(TSystem& s, const TBuiltInData& row, long double* time, lon
                 axis.Value = time;
                 axis.PrevValue = timePrev;
             } else {
-                axis.Value = &s.X[state];
-                axis.PrevValue = &s.XPrev[state];
-                ++state;
+                const std::size_t k = spec.Shows > 0 ? static_cast<std::size_t>(spec.Shows) : state++;
+                axis.Value = &s.X.at(k);
+                axis.PrevValue = &s.XPrev.at(k);
             }
             ++j;
         }
@@ -101,16 +101,32 @@ void SetBuiltInCounting(TDiffEqSystem& s, const TBuiltInData& row) {
     s.TimeInterval = counting.TimeInterval;
 }
 
-void SetBuiltInCounting(TDiffEq3_2System& s, const TBuiltInData& row) {
-    if (row.FrequencyParam != 0)
-        s.SetFrequencyParam(row.FrequencyParam);
-    const auto& counting = CountingOf<TForcedCounting>(row);
+namespace {
+
+// What the counting values of the two kinds of Poincaré maps share.
+template <class Counting> void SetPoincareCounting(TDiffEqPoincMapSystem& s, const Counting& counting) {
     s.Method = RungeKutta4Method;
     s.TimeStep = counting.TimeStep;
     s.IntegrFault = counting.IntegrFault;
     s.TimeInterval = counting.TimeInterval;
     s.Iterations = counting.Iterations;
     s.Division = counting.Division;
+}
+
+} // namespace
+
+void SetBuiltInCounting(TDiffEq3_2System& s, const TBuiltInData& row) {
+    if (row.FrequencyParam != 0)
+        s.SetFrequencyParam(row.FrequencyParam);
+    SetPoincareCounting(s, CountingOf<TForcedCounting>(row));
+}
+
+void SetBuiltInCounting(TDiffEqSpecMapSystem& s, const TBuiltInData& row) {
+    NoFrequency(row);
+    const auto& counting = CountingOf<TSectionCounting>(row);
+    SetPoincareCounting(s, counting);
+    s.Energy = counting.Energy;
+    s.EnergyTolerance = counting.EnergyTolerance;
 }
 
 } // namespace tv

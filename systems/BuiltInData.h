@@ -33,6 +33,7 @@
 #include "core/DiffEqSystem.h"
 #include "core/ForcedSystem.h"
 #include "core/MapSystem.h"
+#include "core/PoincareSystem.h"
 #include "systems/BuiltInAxes.h"
 
 namespace tv {
@@ -40,7 +41,7 @@ namespace tv {
 class TFractalSystem;
 
 // The axes of one draw type, in positions 1, 2, ... With the draw type Traject axis 1 is the time "t";
-// the others show X[1], X[2], ... in order.
+// the others show X[1], X[2], ... in order, or the coordinate their spec names.
 struct TAxesRow {
     std::uint8_t DrawType = DrawTypes::Map;
     std::vector<TAxisSpec> Axes{};
@@ -61,6 +62,15 @@ struct TForcedCounting {
     long double TimeInterval = 5;
     std::int32_t Iterations = 50;
     std::int32_t Division = 200;
+};
+struct TSectionCounting {
+    long double TimeStep = 0.01L;
+    long double IntegrFault = 0.001L;
+    long double TimeInterval = 5;
+    std::int32_t Iterations = 50;
+    std::int32_t Division = 200;
+    long double Energy = 0;
+    long double EnergyTolerance = 1e-6L;
 };
 struct TFractalCounting {
     std::int32_t Iterations = 100;
@@ -88,7 +98,7 @@ struct TBuiltInData {
     std::vector<TAxesRow> Axes{};
     std::vector<int> Plotted{}; // positions in the row of DrawType
     std::vector<long double> X{};
-    std::variant<TMapCounting, TOdeCounting, TForcedCounting, TFractalCounting> Counting{};
+    std::variant<TMapCounting, TOdeCounting, TForcedCounting, TSectionCounting, TFractalCounting> Counting{};
     std::optional<TBasinSettings> Basin{};
 };
 
@@ -114,6 +124,7 @@ void SetBuiltInCounting(TMapSystem& s, const TBuiltInData& row);
 void SetBuiltInCounting(TFractalSystem& s, const TBuiltInData& row);
 void SetBuiltInCounting(TDiffEqSystem& s, const TBuiltInData& row);
 void SetBuiltInCounting(TDiffEq3_2System& s, const TBuiltInData& row);
+void SetBuiltInCounting(TDiffEqSpecMapSystem& s, const TBuiltInData& row);
 
 // The basin settings of the row onto the class's basin graph; a row with basin settings for a class
 // without basins raises.
