@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "platform/Errors.h"
 #include "platform/Extended.h"
@@ -357,14 +358,7 @@ using BuiltInForced = OdeTest;
 
 void ExpectAxis(const TAxis& a, const char* name, int role, TRangeExpect range, const long double* value,
                 const long double* prev) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(a.Name, name);
-    EXPECT_EQ(a.Role, role);
-    EXPECT_EQ(a.Min, range.Min);
-    EXPECT_EQ(a.Max, range.Max);
-    EXPECT_EQ(a.Mark, 0);
-    EXPECT_EQ(a.Value, value);
-    EXPECT_EQ(a.PrevValue, prev);
+    testing::ExpectAxis(a, name, role, range.Min, range.Max, value, prev);
 }
 
 TEST_F(BuiltInForced, ConstructorsSetEveryValueOfTheirRow) {
@@ -375,10 +369,7 @@ TEST_F(BuiltInForced, ConstructorsSetEveryValueOfTheirRow) {
         EXPECT_FALSE(s->IsUser);
         EXPECT_EQ(s->Dimension, 2);
         // The pendulum's children show their own lines only.
-        EXPECT_EQ(s->Text, c.Text);
-        ASSERT_EQ(s->NParam, static_cast<std::int32_t>(c.Params.size()));
-        for (std::size_t i = 0; i < c.Params.size(); ++i)
-            EXPECT_EQ(s->Params[i + 1], c.Params[i]) << "P" << i + 1;
+        testing::ExpectEquations(*s, c.Text, c.Params);
         if (c.Frequency > 0) {
             EXPECT_TRUE(s->FrequencyByParam);
             EXPECT_EQ(s->FrequencyParam, c.Frequency);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "platform/Errors.h"
 #include "platform/Extended.h"
@@ -43,12 +44,10 @@ TEST_F(HenonHeiles, ConstructorSetsTheModelItsAxesAndCountingValues) {
     THenonHeilesModel s;
     EXPECT_EQ(s.Name, "");
     EXPECT_EQ(s.Dimension, 4);
-    EXPECT_EQ(s.Text,
-              (std::vector<std::string>{" x1' = x3", " x2' = x4", " x3' = -p1*x1 - 2*p4*x1*x2",
-                                        " x4' = -p2*x2 + p3*x2^2 +", "p4*(-x1^2 + p5*x4 + p6*x2*x4)"}));
-    EXPECT_EQ(s.NParam, 6);
-    for (std::size_t i = 1; i <= 6; ++i)
-        EXPECT_EQ(s.Params[i], i <= 4 ? 1 : 0) << "P" << i;
+    testing::ExpectEquations(s,
+                             {" x1' = x3", " x2' = x4", " x3' = -p1*x1 - 2*p4*x1*x2",
+                              " x4' = -p2*x2 + p3*x2^2 +", "p4*(-x1^2 + p5*x4 + p6*x2*x4)"},
+                             {1, 1, 1, 1, 0, 0});
     EXPECT_EQ(s.DrawType, DrawTypes::Map);
     EXPECT_EQ(s.NAvailDrawTypes, 2);
     EXPECT_EQ(s.WindowDim, 2);
@@ -71,17 +70,8 @@ TEST_F(HenonHeiles, ConstructorSetsTheModelItsAxesAndCountingValues) {
         {DrawTypes::Map, 1, "x2", 1, -0.7L, 1, &s.X[2], &s.XPrev[2]},
         {DrawTypes::Map, 2, "x4", 2, -0.7L, 0.7L, &s.X[4], &s.XPrev[4]},
     };
-    for (const Axis& e : axes) {
-        const TAxis& a = s.Axis(e.drawType, e.position);
-        SCOPED_TRACE(e.name);
-        EXPECT_EQ(a.Name, e.name);
-        EXPECT_EQ(a.Role, e.role);
-        EXPECT_EQ(a.Min, e.min);
-        EXPECT_EQ(a.Max, e.max);
-        EXPECT_EQ(a.Mark, 0);
-        EXPECT_EQ(a.Value, e.value);
-        EXPECT_EQ(a.PrevValue, e.prev);
-    }
+    for (const Axis& e : axes)
+        testing::ExpectAxis(s.Axis(e.drawType, e.position), e.name, e.role, e.min, e.max, e.value, e.prev);
     EXPECT_EQ(s.Axis(DrawTypes::Traject, 6).Name, "");
     EXPECT_EQ(s.Axis(DrawTypes::Map, 3).Name, "");
     EXPECT_EQ(s.CurAxis[1], &s.Axis(DrawTypes::Map, 1));
