@@ -601,6 +601,33 @@ TEST_F(ForcedMaps, ModelForHenonHeilesSamplesOncePerPeriodOfItsSquaredForcing) {
     EXPECT_NEAR(points[1].x, 0.5L, 1e-8L);
 }
 
+TEST_F(ForcedMaps, ModelSlideIsRedrawnWithTheFrequencyOfItsOwnParameters) {
+    // Drawn with P4 = 2 (map period π/2) and saved; a fresh system (P4 = 1, period π) loads the slide
+    // and computes the same points again.
+    TModelHHSystem drawn;
+    drawn.Name = "Model for Henon-Heiles"; // as the catalogue names it
+    drawn.Params[2] = 0;
+    drawn.Params[4] = 2;
+    MapPoints(drawn, {0.5L, 0}, 8);
+    const std::vector<unsigned char> record = Record(0);
+    const std::string file = TempFile("model.ini");
+    ASSERT_EQ(drawn.SaveSlide(file, false), 1);
+
+    Store().Clear();
+    TModelHHSystem loaded;
+    loaded.Name = drawn.Name;
+    ASSERT_EQ(loaded.ForcingFrequency, 2);
+    ASSERT_EQ(loaded.LoadSlide(file, &screen, &picture), 1);
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(loaded.Params[4], 2);
+    EXPECT_EQ(loaded.ForcingFrequency, 4);
+    ASSERT_EQ(Store().Count(), 1);
+    EXPECT_EQ(Record(0), record);
+    // The fourth point closes the turn: (0.5, 0) again.
+    EXPECT_NEAR(RecordExtended(Store(), 0, 15 + 4 * 20), 0.5L, 1e-8L);
+    EXPECT_NEAR(RecordExtended(Store(), 0, 15 + 4 * 20 + 10), 0, 1e-8L);
+}
+
 TEST_F(ForcedMaps, UnforcedSystemsKeepTheirFirstIntegralOnEveryMapPoint) {
     struct Case {
         const char* label;
