@@ -48,17 +48,17 @@ void SetBuiltInShape(TSystem& s, const TBuiltInData& row, long double* time, lon
             throw std::logic_error("a time axis for a system without time");
         int j = 1;
         std::size_t state = 1;
-        for (const TAxisSpec& spec : axes.Axes) {
+        for (const TAxisSpec& entry : axes.Axes) {
             TAxis& axis = s.Axis(axes.DrawType, j);
-            axis.Name = spec.Name;
-            axis.Role = spec.Role;
-            axis.Min = spec.Min;
-            axis.Max = spec.Max;
+            axis.Name = entry.Name;
+            axis.Role = entry.Role;
+            axis.Min = entry.Min;
+            axis.Max = entry.Max;
             if (j == 1 && timed) {
                 axis.Value = time;
                 axis.PrevValue = timePrev;
             } else {
-                const std::size_t k = spec.Shows > 0 ? static_cast<std::size_t>(spec.Shows) : state++;
+                const std::size_t k = entry.Shows > 0 ? static_cast<std::size_t>(entry.Shows) : state++;
                 axis.Value = &s.X.at(k);
                 axis.PrevValue = &s.XPrev.at(k);
             }

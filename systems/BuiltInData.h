@@ -1,7 +1,7 @@
 // What the constructor of a built-in system sets, written as one table row, so that a built-in system is
 // a row plus its equations:
 //
-//     const TBuiltInData LorenzData{
+//     const TBuiltInData Row{
 //         .Dimension = 3,
 //         .Text = {" x1' = - p1*(x1 - x2)", ...},
 //         .Params = {10, 28, 2.6L},
@@ -13,7 +13,7 @@
 //         .Counting = TOdeCounting{.TimeStep = 0.01L, .IntegrFault = 0.001L, .TimeInterval = 5},
 //     };
 //
-//     TLorenzSystem::TLorenzSystem() { SetBuiltInData(*this, LorenzData); }
+//     TLorenzSystem::TLorenzSystem() { SetBuiltInData(*this, Row); }
 //
 // SetBuiltInData fills the fields in the order every built-in constructor follows (dimension, text,
 // parameters and frequency, draw type, axes, plotted axes, state, counting values, basin settings) and
@@ -41,7 +41,7 @@ namespace tv {
 class TFractalSystem;
 
 // The axes of one draw type, in positions 1, 2, ... With the draw type Traject axis 1 is the time "t";
-// the others show X[1], X[2], ... in order, or the coordinate their spec names.
+// the others show X[1], X[2], ... in order, or X[Shows] where an axis names its coordinate.
 struct TAxesRow {
     std::uint8_t DrawType = DrawTypes::Map;
     std::vector<TAxisSpec> Axes{};

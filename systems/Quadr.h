@@ -1,4 +1,4 @@
-// "Quadratical": an oscillator in the quadratic potential P1·x²/2 + P2·x³/3 with the damping
+// "Quadratical": an oscillator with a quadratic restoring force (potential P1·x²/2 + P2·x³/3), the damping
 // (P3 + P4·x²)·y, forced at ω = P6: x'' = P5·sin(P6·t) − P1·x − P2·x² + (P3 + P4·x²)·x'.
 #pragma once
 
