@@ -6,18 +6,32 @@
 #include "systems/Cathala.h"
 #include "systems/Chirikov.h"
 #include "systems/Chua.h"
+#include "systems/Duffing.h"
+#include "systems/Duffing1.h"
+#include "systems/Duffing2.h"
+#include "systems/Duffing3.h"
+#include "systems/Duffing4.h"
+#include "systems/Goodwin.h"
 #include "systems/HamTorus.h"
 #include "systems/Henon.h"
 #include "systems/Henon2.h"
 #include "systems/Julia.h"
 #include "systems/KV.h"
+#include "systems/Kepler.h"
 #include "systems/Lorenz.h"
 #include "systems/Meiss.h"
 #include "systems/Mira1.h"
 #include "systems/Mira2.h"
 #include "systems/Mira3.h"
 #include "systems/MiraGum.h"
+#include "systems/ModelHH.h"
 #include "systems/Nonmonot.h"
+#include "systems/Pend1.h"
+#include "systems/Pend2.h"
+#include "systems/Pend3.h"
+#include "systems/Pendulum.h"
+#include "systems/Quadr.h"
+#include "systems/Rayleigh.h"
 #include "systems/Roessler.h"
 #include "systems/Volterra.h"
 #include "systems/Zaslav.h"
@@ -60,25 +74,25 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Newton", "Fractal", nullptr},
     {"Brusselator", "ODE", Make<TBrSystem>},
     {"Chua", "ODE", Make<TChuaSystem>},
-    {"Duffing", "ODE", nullptr},
-    {"DuffingParam", "ODE", nullptr},
-    {"DuffingPolyHarm", "ODE", nullptr},
-    {"DuffingType", "ODE", nullptr},
-    {"DuffingVanDerPole", "ODE", nullptr},
-    {"Goodwin", "ODE", nullptr},
+    {"Duffing", "ODE", Make<TDuffingSystem>},
+    {"DuffingParam", "ODE", Make<TDuffing4System>},
+    {"DuffingPolyHarm", "ODE", Make<TDuffing3System>},
+    {"DuffingType", "ODE", Make<TDuffing2System>},
+    {"DuffingVanDerPole", "ODE", Make<TDuffing1System>},
+    {"Goodwin", "ODE", Make<TGoodwinSystem>},
     {"Hamilton Torus", "ODE", Make<THamiltonTorusSystem>},
     {"Henon-Heiles", "ODE", nullptr},
-    {"Kepler", "ODE", nullptr},
+    {"Kepler", "ODE", Make<TKeplerSystem>},
     {"Kepler1", "ODE", nullptr},
     {"Kolmogorov-Volterra", "ODE", Make<TKVSystem>},
     {"Lorenz", "ODE", Make<TLorenzSystem>},
-    {"Model for Henon-Heiles", "ODE", nullptr},
-    {"Pendulum", "ODE", nullptr},
-    {"Pendulum Varnak", "ODE", nullptr},
-    {"PendulumParam", "ODE", nullptr},
-    {"PendulumPoly", "ODE", nullptr},
-    {"Quadratical", "ODE", nullptr},
-    {"Rayleigh", "ODE", nullptr},
+    {"Model for Henon-Heiles", "ODE", Make<TModelHHSystem>},
+    {"Pendulum", "ODE", Make<TPendulumSystem>},
+    {"Pendulum Varnak", "ODE", Make<TPendulum2System>},
+    {"PendulumParam", "ODE", Make<TPendulum1System>},
+    {"PendulumPoly", "ODE", Make<TPendulum3System>},
+    {"Quadratical", "ODE", Make<TQuadrSystem>},
+    {"Rayleigh", "ODE", Make<TRayleighSystem>},
     {"Roessler", "ODE", Make<TRoesslerSystem>},
     {"Rigid Body Dynamics", "ODE", nullptr},
     {"Volterra", "ODE", Make<TVolterraSystem>},
