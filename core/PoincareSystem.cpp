@@ -304,9 +304,12 @@ std::int16_t TDiffEqPoincMapSystem::WriteCountParams() {
     out.WriteLine("Division=" + std::to_string(Division));
     out.WriteLine("SeparIterations=" + std::to_string(SeparIterations));
     out.WriteLine("SubHarmonic=" + std::to_string(SubHarmonic));
+    WriteExtraCountKeys(out);
     out.WriteLine();
     return 1;
 }
+
+void TDiffEqPoincMapSystem::WriteExtraCountKeys(TSlideWriter&) {}
 
 std::int16_t TDiffEqPoincMapSystem::ReadCountParams(const std::string& fileName) {
     std::string text;
@@ -343,6 +346,94 @@ std::int16_t TDiffEqSpecMapSystem::DeleteLastPoincare() {
     DrawingSaver->DeleteLast();
     if (kind == PoincareKinds::Separatrix)
         StartNewSeparatrix = true;
+    return 1;
+}
+
+std::vector<TDiffEqSpecMapSystem::TSectionLevel> TDiffEqSpecMapSystem::SectionLevels() {
+    return {{"Energy", &SEnergy, &Energy}};
+}
+
+void TDiffEqSpecMapSystem::WriteExtraCountKeys(TSlideWriter& out) {
+    for (const TSectionLevel& level : SectionLevels())
+        out.WriteLine(std::string(level.Key) + "=" + SlideNumber(*level.Value));
+}
+
+std::int16_t TDiffEqSpecMapSystem::ReadCountParams(const std::string& fileName) {
+    TDiffEqPoincMapSystem::ReadCountParams(fileName);
+    std::string text;
+    long double value = 0;
+    for (const TSectionLevel& level : SectionLevels())
+        if (ReadIniString(fileName, "[Count]", level.Key, text) == 1 && TryStrToFloat(text, value) &&
+            std::isfinite(value))
+            *level.Value = value;
+    return 1;
+}
+
+namespace {
+
+// The magnitude of a count typed into the counting dialog; the most negative integer has none.
+std::int64_t CountMagnitude(const TCountValue& value) {
+    const std::int64_t v = std::get<std::int32_t>(value);
+    return v < 0 ? -v : v;
+}
+
+bool CountFits(const TCountValue& value) {
+    return CountMagnitude(value) <= std::numeric_limits<std::int32_t>::max();
+}
+
+} // namespace
+
+std::int16_t TDiffEqSpecMapSystem::EditCountParams() {
+    if (DrawType == DrawTypes::Traject)
+        return TDiffEqSystem::EditCountParams();
+    if (DrawType != DrawTypes::Map)
+        return 1;
+    const std::vector<TSectionLevel> levels = SectionLevels();
+    const std::size_t n = levels.size();
+    std::vector<std::string> names;
+    std::vector<TCountValue> values;
+    for (const TSectionLevel& level : levels) {
+        names.push_back(*level.Label);
+        values.emplace_back(*level.Value);
+    }
+    const bool separatrices = SeparatrixMode();
+    if (separatrices) {
+        names.insert(names.end(),
+                     {SInitialTimeStep, SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder});
+        values.insert(values.end(), {TimeStep, Division, SeparIterations, SubHarmonic});
+    } else {
+        names.insert(names.end(), {SNumberOfDots, SInitialTimeStep});
+        values.insert(values.end(), {Iterations, TimeStep});
+    }
+    // A step of 0 never reaches the section again; a separatrix needs at least one point and one map step.
+    const auto refused = [n, separatrices](const std::vector<TCountValue>& v) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isfinite(std::get<long double>(v[i])))
+                return true;
+        if (separatrices)
+            return std::get<long double>(v[n]) == 0 || !CountFits(v[n + 2]) ||
+                   !SeparatrixCountsFit(CountMagnitude(v[n + 1]), CountMagnitude(v[n + 3]));
+        return std::get<long double>(v[n + 1]) == 0 || !CountFits(v[n]);
+    };
+    TIntegrateMethod* method = Method;
+    long double error = IntegrFault;
+    if (!RunCountDialog(names, values, method, error, refused))
+        return 1;
+    for (std::size_t i = 0; i < n; ++i)
+        *levels[i].Value = std::fabs(std::get<long double>(values[i]));
+    const auto count = [&](std::size_t i) { return static_cast<std::int32_t>(CountMagnitude(values[i])); };
+    if (separatrices) {
+        TimeStep = std::get<long double>(values[n]);
+        Division = count(n + 1);
+        SeparIterations = count(n + 2);
+        SubHarmonic = count(n + 3);
+    } else {
+        Iterations = count(n);
+        TimeStep = std::get<long double>(values[n + 1]);
+    }
+    IntegrFault = std::fabs(error);
+    Method = method;
+    SyncReverseTimeChecks();
     return 1;
 }
 

@@ -24,6 +24,8 @@
 
 namespace tv {
 
+class TSlideWriter;
+
 // The kinds of the records of the draw type "Map".
 namespace PoincareKinds {
 inline constexpr std::uint8_t Points = 'P';
@@ -117,12 +119,31 @@ protected:
                                          std::int32_t& subHarmonic);
     // The kind of record `index`, 0 when it is too short to have one.
     static std::uint8_t RecordKind(const TSaver& saver, std::int32_t index);
+    // Keys a subclass adds to [Count] before its closing empty line. None here.
+    virtual void WriteExtraCountKeys(TSlideWriter& out);
 };
 
 // Sections on a level of a conserved energy; the subclasses draw the map themselves. Their records keep
 // the colour at byte 0, a 10-byte value at byte 4 and the kind at byte 14.
 class TDiffEqSpecMapSystem : public TDiffEqPoincMapSystem {
 public:
+    // A level that fixes the section: its [Count] key, its row in the counting dialog and its field.
+    struct TSectionLevel {
+        const char* Key;
+        const std::string* Label;
+        long double* Value;
+    };
+    // Energy here; a subclass with more conserved quantities adds theirs.
+    virtual std::vector<TSectionLevel> SectionLevels();
+
+    // "Traject": as the trajectory branch. "Map": a row per level (taken by magnitude), then "Number of
+    // dots" and "Initial time step", or with separatrices "Initial time step", "Number of partition
+    // subintervals", "Number of the interval iterations", "Order of subharmonic"; each with the method
+    // and the error bound. Counts are taken by magnitude; a step of 0 and a D or m of 0 (or beyond what
+    // memory holds) are refused. Always 1.
+    std::int16_t EditCountParams() override;
+    // [Count] of the map, then the levels; a missing or bad level keeps its value.
+    std::int16_t ReadCountParams(const std::string& fileName) override;
     // Drops the last record; after an 'S' record the next separatrix starts anew. 1.
     std::int16_t DeleteLastPoincare() override;
     // The conserved quantity at X with the current parameters.
@@ -138,6 +159,7 @@ protected:
     // X and T advance by h (the step's faults and "Precision error" raise), then the pump looks for
     // events and Esc stops. The caller made a guard for the loop and bound the method (BindMethod).
     void SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h);
+    void WriteExtraCountKeys(TSlideWriter& out) override;
 };
 
 } // namespace tv

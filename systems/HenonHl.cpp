@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Errors.h"
+#include "platform/FpGuard.h"
 #include "systems/BuiltInData.h"
 
 namespace tv {
@@ -58,6 +59,19 @@ void THenonHeilesSystem::SetEnergyLevel() {
     if (!(radicand >= 0))
         throw EInvalidOp();
     X[3] = std::sqrt(radicand);
+}
+
+std::int16_t THenonHeilesSystem::PoincareStep() {
+    TIntegrateMethod& method = BindMethod();
+    FpGuard guard;
+    long double h = TimeStep;
+    // The start lies on the section: the first step only leaves it.
+    SectionStep(method, guard, h);
+    for (;;) {
+        SectionStep(method, guard, h);
+        if (X[1] == 0 || StepStartX[1] * X[1] < 0)
+            return 1;
+    }
 }
 
 std::int16_t THenonHeilesSystem::SetPoincareDefaults() {
