@@ -437,6 +437,131 @@ std::int16_t TDiffEqSpecMapSystem::EditCountParams() {
     return 1;
 }
 
+bool TDiffEqSpecMapSystem::CompleteSectionSeparatrix(const TSaver& saver, std::int32_t index,
+                                                     std::int32_t& division) {
+    const std::uint8_t kind = RecordKind(saver, index);
+    if (kind != PoincareKinds::Separatrix && kind != PoincareKinds::Continuation)
+        return false;
+    const auto size = static_cast<std::int64_t>(saver.StreamSize(index));
+    if (size < static_cast<std::int64_t>(SectionPassesOffsetC))
+        return false;
+    const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
+    const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
+    if (!SeparatrixCountsFit(d, m))
+        return false;
+    const std::int64_t pass = static_cast<std::int64_t>(PlanePointSize) * d;
+    // A continuation also holds the D points it started from.
+    const std::int64_t body = kind == PoincareKinds::Separatrix
+                                  ? size - static_cast<std::int64_t>(SectionPassesOffsetS)
+                                  : size - static_cast<std::int64_t>(SectionPassesOffsetC) - pass;
+    if (body < pass || body % pass != 0)
+        return false;
+    division = d;
+    return true;
+}
+
+bool TDiffEqSpecMapSystem::LastSectionState(const TSaver& saver, std::int32_t index, std::size_t& offset,
+                                            bool& isStart) const {
+    const std::uint8_t kind = RecordKind(saver, index);
+    if (kind != PoincareKinds::Points && kind != PoincareKinds::Continued)
+        return false;
+    const TSectionLayout layout = SectionLayout();
+    const std::size_t first = PoincareHeaderSize + (kind == PoincareKinds::Points ? layout.StartSize : 0);
+    const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+    if (size >= first + layout.EntrySize) {
+        offset = first + (size - first) / layout.EntrySize * layout.EntrySize - layout.EntrySize;
+        isStart = false;
+        return true;
+    }
+    if (kind == PoincareKinds::Points && size >= first) {
+        offset = PoincareHeaderSize;
+        isStart = true;
+        return true;
+    }
+    return false;
+}
+
+std::int16_t TDiffEqSpecMapSystem::RestoreLastDrawingState() {
+    if (DrawType != DrawTypes::Map)
+        return TDiffEqPoincMapSystem::RestoreLastDrawingState();
+    // The branch reads a forced map's two coordinates from the end of the record; a section's records
+    // end otherwise.
+    const std::array<long double, MaxDimension + 1> x = X;
+    const long double t = T;
+    TDiffEqPoincMapSystem::RestoreLastDrawingState();
+    X = x;
+    T = t;
+    if (!DrawingSaver || DrawingSaver->Count() == 0)
+        return 1;
+    const std::int32_t index = DrawingSaver->Count() - 1;
+    std::size_t offset = 0;
+    bool isStart = false;
+    if (LastSectionState(*DrawingSaver, index, offset, isStart))
+        RestoreSectionState(*DrawingSaver, index, offset, isStart);
+    return 1;
+}
+
+bool TDiffEqSpecMapSystem::CheckSlideRecord(std::int32_t index) const {
+    if (DrawType != DrawTypes::Map || RecordKind(*DrawingSaver, index) != PoincareKinds::Continued)
+        return TDiffEqPoincMapSystem::CheckSlideRecord(index);
+    const TSaver& saver = *DrawingSaver;
+    return std::isfinite(RecordExtended(saver, index, PoincareStepOffset)) &&
+           RecordValuesFinite(saver, index, PoincareHeaderSize);
+}
+
+std::int16_t TDiffEqSpecMapSystem::SavePoincareSlide(const std::string& fileName, bool fullData) {
+    return SaveSlideFile(fileName, fullData, [this] {
+        WriteSystemAndGraph();
+        WriteCountParams();
+        if (!SlideFile || !DrawingSaver)
+            throw Exception("No slide is being written");
+        TSlideWriter& out = *SlideFile;
+        out.WriteLine("[Drawing]");
+        const TSaver& saver = *DrawingSaver;
+        const TSectionLayout layout = SectionLayout();
+        // Lines are numbered without gaps: the reader stops at the first missing number.
+        std::int32_t line = 0;
+        for (std::int32_t index = 0; index < saver.Count(); ++index) {
+            const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+            const std::uint8_t kind = RecordKind(saver, index);
+            if (kind == 0)
+                continue;
+            const std::int32_t color = RecordInt32(saver, index, 0);
+            const long double step = RecordExtended(saver, index, PoincareStepOffset);
+            const auto value = [&](std::size_t offset) {
+                return offset + ExtendedSize <= size ? RecordExtended(saver, index, offset) : 0.0L;
+            };
+            if ((kind == PoincareKinds::Separatrix || kind == PoincareKinds::Continuation) &&
+                size >= SectionPassesOffsetC) {
+                const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
+                const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
+                if (d < 1)
+                    continue;
+                const long double points = (static_cast<long double>(size) - 23) / 10 / 2;
+                // The start and its image, or the points continued from, are no passes.
+                if (kind == PoincareKinds::Separatrix)
+                    out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d,%g,%g", ++line, color, step, "S", d,
+                                         Round((points - 2) / d), m, value(23), value(33)));
+                else
+                    out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d", ++line, color, step, "C", d,
+                                         Round(points / d - 1), m));
+            } else if (kind == PoincareKinds::Points || kind == PoincareKinds::Continued) {
+                const bool fresh = kind == PoincareKinds::Points;
+                const std::size_t first = PoincareHeaderSize + (fresh ? layout.StartSize : 0);
+                const std::size_t entries = size >= first ? (size - first) / layout.EntrySize : 0;
+                const auto& shown = fresh ? layout.ShownInStart : layout.ShownInEntry;
+                const std::size_t base = fresh ? PoincareHeaderSize : first;
+                // A continuation without entries has no numbers to show.
+                const bool none = !fresh && entries == 0;
+                out.WriteLine(Format("D%d=%d,%g,%s,%d", ++line, color, step, fresh ? "P" : "Q",
+                                     static_cast<std::int64_t>(entries)) +
+                              Format(",%g,%g", none ? 0.0L : value(base + shown[0]),
+                                     none ? 0.0L : value(base + shown[1])));
+            }
+        }
+    });
+}
+
 void TDiffEqSpecMapSystem::SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h) {
     const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
     std::copy_n(&X[1], n, &StepStartX[1]);

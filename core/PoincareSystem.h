@@ -32,6 +32,7 @@ inline constexpr std::uint8_t Points = 'P';
 inline constexpr std::uint8_t Separatrix = 'S';
 inline constexpr std::uint8_t Continuation = 'C';
 inline constexpr std::uint8_t Basin = 'B';
+inline constexpr std::uint8_t Continued = 'Q'; // points continuing the state (energy sections)
 } // namespace PoincareKinds
 
 // Byte offsets shared by every record of the draw type "Map".
@@ -124,9 +125,34 @@ protected:
 };
 
 // Sections on a level of a conserved energy; the subclasses draw the map themselves. Their records keep
-// the colour at byte 0, a 10-byte value at byte 4 and the kind at byte 14.
+// the colour at byte 0, the time step at byte 4 and the kind at byte 14, then
+//   'P' points:       15 the start | one entry per section point (the states around the crossing step)
+//   'Q' points:       15 one entry per section point, continuing the state
+//   'S' separatrix:   15 D | 19 m | 23 start point | 43 its image | 63 D plane points per pass
+//   'C' continuation: 15 D | 19 m | 23 the last D points of the record before | D points per pass
+// with the size of the start and of an entry set by the subclass (SectionLayout).
+inline constexpr std::size_t SectionPassesOffsetS = 63;
+inline constexpr std::size_t SectionPassesOffsetC = 23;
+
 class TDiffEqSpecMapSystem : public TDiffEqPoincMapSystem {
 public:
+    // Where a subclass keeps its point records: the byte sizes of a 'P' start and of an entry, and the
+    // offsets of the two numbers a slide line shows, in the start ('P') and in the first entry ('Q').
+    struct TSectionLayout {
+        std::size_t StartSize;
+        std::size_t EntrySize;
+        std::array<std::size_t, 2> ShownInStart;
+        std::array<std::size_t, 2> ShownInEntry;
+    };
+    virtual TSectionLayout SectionLayout() const = 0;
+    // After Undo or a slide's data: the state the next drawing goes on from, taken from the start (at
+    // `offset`, `isStart`) or from the last entry of the last point record.
+    virtual void RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
+                                     bool isStart) = 0;
+    // "Map": as the branch (colour, step, kind, D and m), but the state of a point record comes from
+    // RestoreSectionState; separatrix records leave it alone.
+    std::int16_t RestoreLastDrawingState() override;
+
     // A level that fixes the section: its [Count] key, its row in the counting dialog and its field.
     struct TSectionLevel {
         const char* Key;
@@ -144,6 +170,12 @@ public:
     std::int16_t EditCountParams() override;
     // [Count] of the map, then the levels; a missing or bad level keeps its value.
     std::int16_t ReadCountParams(const std::string& fileName) override;
+    // [System], [Graph], [Count] and one [Drawing] line per record: 'S' "D<k>=colour,step,S,D,passes,m,
+    // start", 'C' "D<k>=colour,step,C,D,passes,m", 'P' and 'Q' "D<k>=colour,step,kind,points,a,b" with a, b
+    // the shown numbers of the start or of the first entry (0, 0 without an entry).
+    std::int16_t SavePoincareSlide(const std::string& fileName, bool fullData) override;
+    // A point record holds whole entries of finite numbers; separatrix records as the branch checks them.
+    bool CheckSlideRecord(std::int32_t index) const override;
     // Drops the last record; after an 'S' record the next separatrix starts anew. 1.
     std::int16_t DeleteLastPoincare() override;
     // The conserved quantity at X with the current parameters.
@@ -160,6 +192,12 @@ protected:
     // events and Esc stops. The caller made a guard for the loop and bound the method (BindMethod).
     void SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h);
     void WriteExtraCountKeys(TSlideWriter& out) override;
+    // Record `index` is a section separatrix ('S' or 'C') of whole passes, at least one, with D and m of
+    // at least 1: the record a continuation reads its last D points from. D is returned.
+    static bool CompleteSectionSeparatrix(const TSaver& saver, std::int32_t index, std::int32_t& division);
+    // Offset of the last whole entry of point record `index` ('P' or 'Q'), or of the start of a 'P'
+    // record without entries (`isStart` then set); false when there is neither.
+    bool LastSectionState(const TSaver& saver, std::int32_t index, std::size_t& offset, bool& isStart) const;
 };
 
 } // namespace tv

@@ -30,6 +30,12 @@ public:
     // leaving the start is not tested. StepStartX and StepStartT hold the state before the last step. Esc
     // stops between any two steps, a failed step raises "Precision error". 1.
     std::int16_t PoincareStep() override;
+    // Points: the start X[1..4], T (50 bytes) and per crossing 100 bytes, the states X[1..4], T before
+    // and after the step that crossed.
+    TSectionLayout SectionLayout() const override;
+    // The state after the last crossing (or the start): the next drawing continues exactly there.
+    void RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
+                             bool isStart) override;
     // The Map has no defaults of its own. 1.
     std::int16_t SetPoincareDefaults() override;
 };

@@ -5,6 +5,7 @@
 
 #include "core/TvConsts.h"
 #include "platform/Errors.h"
+#include "platform/Extended.h"
 #include "platform/FpGuard.h"
 #include "systems/BuiltInData.h"
 
@@ -77,6 +78,33 @@ long double TRigidBodySystem::GetEnergy() {
 
 std::vector<TDiffEqSpecMapSystem::TSectionLevel> TRigidBodySystem::SectionLevels() {
     return {{"Energy", &SEnergy, &Energy}, {"AreaIntegral", &SAreaIntegral, &AreaIntegral}};
+}
+
+TDiffEqSpecMapSystem::TSectionLayout TRigidBodySystem::SectionLayout() const {
+    return {.StartSize = 2 * ExtendedSize,
+            .EntrySize = 16 * ExtendedSize,
+            .ShownInStart = {0, ExtendedSize},
+            .ShownInEntry = {0, ExtendedSize}};
+}
+
+void TRigidBodySystem::RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
+                                           bool isStart) {
+    const auto value = [&](std::size_t k) { return RecordExtended(saver, index, offset + k * ExtendedSize); };
+    long double l = 0, lg = 0;
+    if (isStart) {
+        l = value(0);
+        lg = value(1);
+    } else {
+        for (std::size_t k = 0; k < 7; ++k) {
+            PrevStepAndoyer[k] = value(k);
+            Andoyer[k] = value(8 + k);
+        }
+        SectionPoint(l, lg);
+    }
+    Andoyer[Al] = l;
+    Andoyer[ALG] = lg;
+    WrapPoint();
+    StartNewSeparatrix = true;
 }
 
 std::int16_t TRigidBodySystem::SetPoincareDefaults() {

@@ -38,6 +38,13 @@ public:
     // StepStartX, StepStartT and PrevStepAndoyer hold the state before the last step. Esc stops between
     // any two steps, a failed step raises "Precision error". 1.
     std::int16_t PoincareStep() override;
+    // Points: the start l, L/G (20 bytes) and per crossing 160 bytes: PrevStepAndoyer, StepStartT, Andoyer
+    // and T around the step that crossed.
+    TSectionLayout SectionLayout() const override;
+    // The entries hold no M and γ: the next drawing starts anew from the last section point (or the
+    // start), on the levels; X stays.
+    void RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
+                             bool isStart) override;
     // The Map has no defaults of its own. 1.
     std::int16_t SetPoincareDefaults() override;
 
