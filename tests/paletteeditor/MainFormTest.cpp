@@ -11,15 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 
 #include "colourdialog/ColorDialogT.h"
+#include "common/TempFiles.h"
 #include "paletteeditor/AboutBox.h"
 #include "paletteeditor/MainForm.h"
 #include "paletteeditor/PaletteViews.h"
@@ -31,10 +29,7 @@ using namespace tv::editor;
 namespace {
 
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::TTempFiles::ReadAll(path);
 }
 
 std::string WhiteLines(int count) {
@@ -52,7 +47,7 @@ void Settle() {
 class TintorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(files_.IsValid());
         form = std::make_unique<TMainForm>();
         form->show();
         form->activateWindow();
@@ -60,13 +55,9 @@ protected:
         Settle();
     }
 
-    std::string Path(const std::string& name) const {
-        return dir_.filePath(QString::fromStdString(name)).toStdString();
-    }
+    std::string Path(const std::string& name) const { return files_.Path(name); }
     std::string Write(const std::string& name, const std::string& content) const {
-        const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return files_.Write(name, content);
     }
 
     std::string Panel(int i) const { return form->StatusPanels[i]->text().toStdString(); }
@@ -107,7 +98,7 @@ protected:
     }
 
     TestUi ui;
-    QTemporaryDir dir_;
+    test::TTempFiles files_;
     std::unique_ptr<TMainForm> form;
 };
 
