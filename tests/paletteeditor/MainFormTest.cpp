@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -277,6 +278,34 @@ TEST_F(TintorWindow, NumberFieldAndStartPosition) {
     }
 }
 
+TEST_F(TintorWindow, EnterInTheNumberFieldAppliesToo) {
+    ui.AnswerColor(clBlack);
+    form->MinBtnClick();
+    ui.AnswerColor(clWhite);
+    form->MaxBtnClick();
+    form->NumEdit->setText(QStringLiteral("3"));
+    Focus(form->NumEdit);
+    QTest::keyClick(form->NumEdit, Qt::Key_Return);
+    Settle();
+    // 255 / 2 = 127.5 is cut toward zero.
+    EXPECT_EQ(form->Colors[0], clBlack);
+    EXPECT_EQ(form->Colors[1], RGBColor(127, 127, 127));
+    EXPECT_EQ(form->Colors[2], clWhite);
+    EXPECT_EQ(form->Colors[3], clWhite);
+    EXPECT_EQ(Panel(2), "Modified");
+}
+
+TEST_F(TintorWindow, ResizingKeepsTheCellsSpreadOverTheGrid) {
+    for (int width : {1600, 900, 400}) {
+        SCOPED_TRACE(width);
+        form->resize(width, form->height());
+        Settle();
+        const int viewport = form->DrawGrid1->viewport()->width();
+        EXPECT_EQ(form->DrawGrid1->columnWidth(0), std::max(viewport / 256, 1));
+        EXPECT_EQ(form->DrawGrid1->columnWidth(255), form->DrawGrid1->columnWidth(0));
+    }
+}
+
 TEST_F(TintorWindow, OneColourIsTheMinColour) {
     Apply(RGBColor(90, 90, 90), RGBColor(0, 0, 255), "1");
     EXPECT_EQ(form->Colors[0], RGBColor(90, 90, 90));
@@ -487,4 +516,16 @@ TEST_F(TintorWindow, ExitClosesWithoutAQuestion) {
     Settle();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(ui.NothingShown());
+}
+
+// A picture for a person to look at: written only when TAVREL_SHOTS_DIR names a folder.
+TEST_F(TintorWindow, ScreenshotAfterAHueRamp) {
+    const QString dir = qEnvironmentVariable("TAVREL_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TAVREL_SHOTS_DIR is not set";
+    QDir().mkpath(dir);
+    Apply(RGBColor(255, 0, 0), RGBColor(255, 0, 255), "256");
+    ClickCell(100);
+    const QString path = QDir(dir).filePath(QStringLiteral("tintor_hue_ramp.png"));
+    EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
 }
