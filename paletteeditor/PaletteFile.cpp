@@ -63,8 +63,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view token) {
 TPaletteReadResult ReadPaletteText(std::string_view text) {
     TPaletteReadResult result;
     TPaletteScanner scanner(text);
-    // One pass does for the editor's two: only the count of good records would differ, and it is
-    // capped at the palette's size anyway.
+    // The colours are collected as they are read, so the text need not be walked twice (once to count).
     while (scanner.SkipToToken()) {
         TColor color = clBlack;
         if (ReadRecord(scanner, color) && result.Colors.size() < std::size_t(MaxColors))
