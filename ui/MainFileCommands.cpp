@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Printer.h"
+#include "platform/SafeFile.h"
 #include "platform/Pump.h"
 #include "ui/ActionMenuItem.h"
 #include "ui/ChooseSystemForm.h"
@@ -22,7 +23,7 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QSaveFile>
+#include <QBuffer>
 #include <optional>
 
 namespace tv {
@@ -246,18 +247,17 @@ void TTvMainForm::Savepicture1Click() {
 }
 
 void TTvMainForm::SaveBitmap(const std::string& fileName) {
-    // A 24-bit bitmap, written beside the target and renamed over it: a failure leaves an old file whole.
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(file.errorString().toStdString());
+    // A 24-bit bitmap, made in memory and written through the safe writer: a failure leaves an old file
+    // whole and reports the system's reason.
     const QImage image = FBitmap->Image().convertToFormat(QImage::Format_RGB888);
-    if (image.isNull() || !image.save(&file, "BMP")) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-        file.cancelWriting();
-        throw Exception(reason.isEmpty() ? "The picture could not be written" : reason.toStdString());
-    }
-    if (!file.commit())
-        throw Exception(file.errorString().toStdString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "BMP"))
+        throw Exception("The picture could not be written");
+    std::string error;
+    if (!WriteFileSafely(fileName, std::string_view(bytes.constData(), std::size_t(bytes.size())), &error))
+        throw Exception(error);
 }
 
 void TTvMainForm::Print1Click() {
