@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -143,7 +144,8 @@ private:
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty() || files.first().isEmpty())
             return {};
-        lastDir_ = dialog.directory().absolutePath();
+        // The folder of the chosen file: a name typed with its folder does not move the dialog's own.
+        lastDir_ = QFileInfo(files.first()).absolutePath();
         if (chosenFilterIndex) {
             const qsizetype i = filters.indexOf(dialog.selectedNameFilter());
             *chosenFilterIndex = i < 0 ? 1 : int(i) + 1;
