@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdio>
 
 namespace tv {
@@ -21,11 +22,6 @@ bool Widgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QWidget* DialogParent() {
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
-}
 
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
@@ -174,6 +170,7 @@ public:
 };
 
 struct Installed {
+    QPointer<QWidget> owner;
     MessageService* messages = nullptr;
     HelpService* help = nullptr;
     FileDialogService* files = nullptr;
@@ -192,6 +189,18 @@ template <typename T> T& QtService() {
 }
 
 } // namespace
+
+void SetDialogOwner(QWidget* owner) {
+    Registry().owner = owner;
+}
+
+QWidget* DialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return Registry().owner.data();
+}
 
 void SetApplicationTitle(std::string title) {
     Registry().title = std::move(title);

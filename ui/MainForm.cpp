@@ -91,6 +91,7 @@ bool IsFractalSystem(const TSystem& system) {
 
 TTvMainForm::TTvMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TvMainForm"));
+    SetDialogOwner(this);
 
     // Only the copy that holds the lock may change the user-systems file.
     UserSystemsFileName = InFolder(UserDataFolder(), UserSystemsBaseName);
