@@ -2,6 +2,7 @@
 // window, slides that are refused, pictures as bitmaps and EPS, and saves that fail.
 #include "FileTestSystems.h"
 #include "MainWindowTestSupport.h"
+#include "common/FileSizeLimit.h"
 
 #include "core/ColorCycler.h"
 #include "systems/Julia.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 namespace tv::test {
 namespace {
@@ -294,6 +297,31 @@ TEST_F(FileCommandsTest, FailedSavesAreReportedAndLeaveTheOldFileWhole) {
     EXPECT_EQ(ui.Messages[0].rfind("Can not save picture: ", 0), 0u) << ui.Messages[0];
     EXPECT_FALSE(main->Busy());
     EXPECT_EQ(main->StatusText(0), "");
+}
+
+// A disk that fills up under a picture (here the file-size limit, which fails the same way) is reported
+// with the system's reason, and the older picture stays whole.
+TEST_F(FileCommandsTest, PicturesThatDoNotFitReportTheSystemsReason) {
+    AddAndSelect<THenonMapSystem>("Map");
+    main->Draw1->trigger();
+    Settle();
+    struct Case {
+        const char* file;
+        int filter;
+    };
+    for (const Case& c : {Case{"pic.bmp", 1}, Case{"pic.eps", 2}}) {
+        SCOPED_TRACE(c.file);
+        const std::string old = Path(c.file);
+        WriteAll(old, "an older picture");
+        ui.Messages.clear();
+        {
+            FileSizeLimit limit(200);
+            SavePicture(old, c.filter);
+        }
+        EXPECT_EQ(ui.Messages, std::vector<std::string>{"Can not save picture: " + std::string(strerror(EFBIG))});
+        EXPECT_EQ(ReadAll(old), "an older picture");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"pic.bmp", "pic.eps"}));
 }
 
 TEST_F(FileCommandsTest, EscapeTimeSystemsRefuseEpsInBothPlotKindsBeforeAnyFileIsTouched) {
