@@ -107,11 +107,13 @@ void BM_NodeRhs(benchmark::State& state) {
     s->SetNodeCount(100);
     Seed(*s);
     tv::TGridList ours = s->CurrentGrids, fused = s->CurrentGrids;
+    // The sweep a run installs in its integrator.
+    const tv::TGridDerivatives derivatives = s->DerivativesCallback();
     double tOurs = 0, tFused = 0;
     long evaluations = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        s->GridDerivatives(s->CurrentGrids, ours, 0);
+        derivatives(s->CurrentGrids, ours, 0);
         tOurs += Seconds(start);
         start = std::chrono::steady_clock::now();
         if (heat)
