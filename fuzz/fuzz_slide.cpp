@@ -11,6 +11,7 @@
 #include "core/DiffEqSystem.h"
 #include "core/Globals.h"
 #include "core/GraphSettings.h"
+#include "core/IniFile.h"
 #include "core/IntegrateMethod.h"
 #include "core/MenuItem.h"
 #include "core/Saver.h"
@@ -63,6 +64,7 @@ void Load(TSystem& system, const std::string& path) {
     items.LendTo(system);
     system.StartNewSeparatrix = true;
     try {
+        const TIniReadScope reading(path);
         system.LoadSlide(path, &screen, &picture);
     } catch (const std::exception&) {
         // The main window shows the message; Esc (the budget) ends up here too.
