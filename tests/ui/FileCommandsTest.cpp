@@ -5,6 +5,7 @@
 #include "common/FileSizeLimit.h"
 
 #include "core/ColorCycler.h"
+#include "core/IniFile.h"
 #include "systems/Julia.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace tv::test {
 namespace {
@@ -205,6 +208,26 @@ TEST_F(FileCommandsTest, InvalidSlidesAreReportedAndARefusedSlideLeavesTheSystem
     OpenSlide(good);
     EXPECT_TRUE(ui.Messages.empty());
     EXPECT_EQ(DrawingSaver->Count(), 1);
+}
+
+TEST_F(FileCommandsTest, ASlideNameThatIsNoRegularFileIsRefusedLikeAMissingSlide) {
+    auto* oscillator = AddAndSelect<TForcedOscillatorSystem>("ODE");
+    main->Draw1->trigger();
+    const std::string fifo = Path("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = Path("huge.ini");
+    WriteAll(huge, "[System]\r\nName=Forced oscillator\r\n");
+    std::filesystem::resize_file(huge, MaxSlideFileBytes + 1); // sparse: no disk space is taken
+    for (const std::string& file : {std::string("/dev/zero"), fifo, dir.path().toStdString(), huge}) {
+        SCOPED_TRACE(file);
+        ui.Messages.clear();
+        ui.AnswerYesNo(true);
+        OpenSlide(file);
+        EXPECT_EQ(ui.Messages, std::vector<std::string>{"Error: Slide file not found"});
+        EXPECT_EQ(CurrentSystem, oscillator);
+        EXPECT_EQ(DrawingSaver->Count(), 1); // the drawing stays
+        EXPECT_FALSE(main->Busy());
+    }
 }
 
 TEST_F(FileCommandsTest, PicturesAsBitmapAndAsEpsTakeTheExtensionOfTheirKind) {
