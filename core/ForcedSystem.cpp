@@ -5,6 +5,7 @@
 #include <limits>
 #include <variant>
 
+#include "core/DrawingLoop.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
@@ -121,6 +122,7 @@ std::int16_t TDiffEq3_2System::PoincareStep() {
     long double t = 0;
     long double h = TimeStep;
     long double elapsed = 0;
+    TDrawingLoop loop;
     while (elapsed < period) {
         const long double rest = period - elapsed;
         if (rest < std::fabs(h))
@@ -128,8 +130,7 @@ std::int16_t TDiffEq3_2System::PoincareStep() {
         IntegrationStep(method, guard, h, t, x.data());
         elapsed += std::fabs(h);
         // A small step makes a long period: Esc must reach it between any two steps.
-        PumpDuringStep(guard);
-        TestStopDrawing();
+        loop.InnerStep();
     }
     std::copy_n(x.begin(), n, &X[1]);
     T = t;
@@ -172,21 +173,23 @@ std::int16_t TDiffEq3_2System::DrawPoincareMap(Canvas* canvas1, Canvas* canvas2)
                         : DrawPoints(canvas1, canvas2, guard, color);
 }
 
-std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGuard& guard, TColor color) {
+std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGuard&, TColor color) {
     TSaver& saver = *DrawingSaver;
     const std::int32_t record = saver.CurrentIndex();
     const std::int32_t n = Dimension;
     WriteByte(saver, PoincareKinds::Points);
     WriteValues(saver, {X[1], X[2]});
-    try {
+    TDrawingLoop loop;
+    std::int16_t result = 1;
+    const auto body = [&] {
         for (std::int64_t it = 1; it <= Iterations; ++it) {
-            if (PoincareStep() == 0)
-                return 0;
+            if (PoincareStep() == 0) {
+                result = 0;
+                return;
+            }
             WrapPoint();
             WriteValues(saver, {X[1], X[2]});
-            PumpDuringStep(guard);
-            if (GraphSettings.RepaintedWhileDrawing) {
-                GraphSettings.RepaintedWhileDrawing = false;
+            if (loop.Pump()) {
                 std::copy_n(&X[1], n, &XPrev[1]);
                 TPrev = T;
                 const std::size_t size = static_cast<std::size_t>(saver.StreamSize(record));
@@ -194,23 +197,16 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
                 X[2] = RecordExtended(saver, record, size - ExtendedSize);
             }
             SetPointPixel(canvas1, canvas2, color);
-            TestStopDrawing();
-            DrawProgressGauge->SetProgress(GaugePercent(static_cast<long double>(it) / Iterations * 100));
+            TDrawingLoop::TestStop();
+            loop.Progress(GaugePercent(static_cast<long double>(it) / Iterations * 100));
             std::copy_n(&X[1], n, &XPrev[1]);
             TPrev = T;
         }
-    } catch (const EZeroDivide& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EOverflow& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EUnderflow& e) {
-        return BackToPreviousPoint(e);
-    }
-    return 1;
+    };
+    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); }) == 0 ? 0 : result;
 }
 
-std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard& guard,
-                                                bool fresh) {
+std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard&, bool fresh) {
     TSaver& saver = *DrawingSaver;
     const TColor color = GraphSettings.DrawColor;
     std::vector<long double> imageX, imageY;
@@ -281,16 +277,12 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
     }
 
     const std::int32_t s = SeparIterations;
-    try {
+    TDrawingLoop loop(canvas1, canvas2, color);
+    const auto body = [&] {
         for (std::int64_t it = 1; it <= s; ++it) {
             for (std::int32_t j = 0; j < d; ++j) {
-                PumpDuringStep(guard);
-                if (GraphSettings.RepaintedWhileDrawing) {
-                    // The replay changed the pens; the points come from the lists anyway.
-                    GraphSettings.RepaintedWhileDrawing = false;
-                    SetPens(canvas1, canvas2, color);
-                }
-                TestStopDrawing();
+                // A repaint changes the pens; the points come from the lists anyway.
+                loop.Step();
                 T = 0;
                 X[1] = SeparatrixX[static_cast<std::size_t>(j)];
                 X[2] = SeparatrixY[static_cast<std::size_t>(j)];
@@ -313,18 +305,12 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
                 }
                 SeparatrixX[static_cast<std::size_t>(j)] = X[1];
                 SeparatrixY[static_cast<std::size_t>(j)] = X[2];
-                DrawProgressGauge->SetProgress(GaugePercent((static_cast<long double>(j + 1) * s + it) /
-                                                            (static_cast<long double>(s) * d) * 100));
+                loop.Progress(GaugePercent((static_cast<long double>(j + 1) * s + it) /
+                                           (static_cast<long double>(s) * d) * 100));
             }
         }
-    } catch (const EZeroDivide& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EOverflow& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EUnderflow& e) {
-        return BackToPreviousPoint(e);
-    }
-    return 1;
+    };
+    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); });
 }
 
 // ---- Replay ----

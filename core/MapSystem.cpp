@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/DrawingLoop.h"
 #include "core/DrawingReplay.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
@@ -50,12 +51,6 @@ inline void ClearStaleFaults() {
 inline void CheckMapFaults() {
     if (std::fetestexcept(FaultFlags))
         CheckFpFaults();
-}
-
-// The end of a drawing by an arithmetic fault, as the map loop reports it: division by zero and
-// overflow show their message; an invalid operation passes to the caller.
-bool IsReportedFault(const EMathError& e) {
-    return dynamic_cast<const EInvalidOp*>(&e) == nullptr;
 }
 
 // Round with halves to even (the rounding mode is never changed), held within the int range.
@@ -383,26 +378,18 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     const TColor color = GraphSettings.DrawColor;
     const std::span<const long double, MaxDimension> from(XPrev.data() + 1, MaxDimension);
     const std::span<long double, MaxDimension> to(X.data() + 1, MaxDimension);
-    std::int32_t progress = -1;
 
     FpGuard guard;
-    std::uint64_t passes = PumpPasses();
-    try {
+    TDrawingLoop loop;
+    const auto body = [&] {
         // 64 bits: the largest count must not overflow the counter.
         for (std::int64_t it = 1; it <= Iterations; ++it) {
             ApplyMap(from, to);
             WrapPoint();
             CheckMapFaults();
             writePoint();
-            ProcessMessages();
-            if (PumpPasses() != passes) {
-                // What the window did meanwhile must not be blamed on the map.
-                passes = PumpPasses();
-                ClearFpFaults();
-            }
-            if (GraphSettings.RepaintedWhileDrawing) {
+            if (loop.Pump()) {
                 // A repaint replayed the records and moved the point: take it back from this record.
-                GraphSettings.RepaintedWhileDrawing = false;
                 std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
                 const std::int32_t size = saver.StreamSize(record);
                 const unsigned char* last = saver.StreamMemory(record) + size - pointSize;
@@ -417,31 +404,13 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
                 if (canvas2)
                     canvas2->SetPixel(x, y, color);
             }
-            if (StopDrawingFlag) {
-                StopDrawingFlag = false;
-                throw EStopDrawing(SDrawingCanceled);
-            }
-            const std::int32_t now = RoundRatio(it * 100, Iterations);
-            if (now != progress) {
-                progress = now;
-                DrawProgressGauge->SetProgress(now);
-                ClearStaleFaults();
-            }
+            TDrawingLoop::TestStop();
+            loop.Progress(RoundRatio(it * 100, Iterations));
             std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
         }
-    } catch (const EMathError& e) {
-        if (!IsReportedFault(e))
-            throw;
-        Messages().ShowMessage(e.what());
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        return 0;
-    } catch (const EFormulaRuntime&) {
-        // The formula library has shown its message.
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        FormulaFailed = true;
-        return 0;
-    }
-    return 1;
+    };
+    return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
+                             {.Shown = true, .Failed = &FormulaFailed});
 }
 
 std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::int32_t record) {
@@ -453,7 +422,8 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
     const std::span<long double, MaxDimension> to(y);
 
     FpGuard guard;
-    try {
+    TDrawingLoop loop(canvas1, canvas2, GraphSettings.DrawColor);
+    const auto body = [&] {
         std::int32_t d = 0, m = 0;
         if (record == 0 || !IsCompleteSeparatrixRecord(record - 1) || StartNewSeparatrix) {
             d = Division;
@@ -469,17 +439,8 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
             imageX.assign(static_cast<std::size_t>(m), 0);
             imageY.assign(static_cast<std::size_t>(m), 0);
             // m may be large: the images of P0 go through the pump so that Esc reaches them.
-            std::uint64_t passes = PumpPasses();
             for (std::int32_t k = 0; k < m; ++k) {
-                ProcessMessages();
-                if (PumpPasses() != passes) {
-                    passes = PumpPasses();
-                    ClearFpFaults();
-                }
-                if (StopDrawingFlag) {
-                    StopDrawingFlag = false;
-                    throw EStopDrawing(SDrawingCanceled);
-                }
+                loop.Step();
                 ClearStaleFaults();
                 ApplyMap(from, to);
                 X[1] = y[0];
@@ -532,11 +493,8 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
         unsigned char pair[PairSize];
         for (std::int64_t it = 1; it <= iterations; ++it) {
             for (std::int32_t j = 0; j < d; ++j) {
-                ProcessMessages();
-                if (StopDrawingFlag) {
-                    StopDrawingFlag = false;
-                    throw EStopDrawing(SDrawingCanceled);
-                }
+                // A repaint changes the pens; the points come from the lists anyway.
+                loop.Step();
                 X[1] = SeparatrixX[j];
                 X[2] = SeparatrixY[j];
                 for (std::int32_t k = 0; k < m; ++k) {
@@ -563,22 +521,13 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
                 }
                 SeparatrixX[j] = X[1];
                 SeparatrixY[j] = X[2];
-                DrawProgressGauge->SetProgress(
+                loop.Progress(
                     RoundRatio((std::int64_t{j + 1} * iterations + it) * 100, std::int64_t{iterations} * d));
             }
         }
-    } catch (const EMathError& e) {
-        if (!IsReportedFault(e))
-            throw;
-        Messages().ShowMessage(e.what());
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        return 0;
-    } catch (const EFormulaRuntime&) {
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        FormulaFailed = true;
-        return 0;
-    }
-    return 1;
+    };
+    return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
+                             {.Shown = true, .Failed = &FormulaFailed});
 }
 
 // ---- TMapSystem: replay ----
