@@ -82,8 +82,8 @@ inline std::int32_t Escape(const Step& step, long double x, long double y, long 
     // themselves test nothing more; the counts never pass the last one, so the largest count ends.
     std::int32_t n = 1;
     while (n <= iterations) {
-        const std::int32_t last = iterations - n < LongLoopCheckSteps ? iterations
-                                                                      : n - 1 + std::int32_t{LongLoopCheckSteps};
+        const std::int32_t last =
+            iterations - n < LongLoopCheckSteps ? iterations : n - 1 + std::int32_t{LongLoopCheckSteps};
         for (;; ++n) {
             if constexpr (NudgePoles) {
                 if (x == 1 || x == -1 || x == 0)
