@@ -69,29 +69,13 @@ void SetCanvasPens(Canvas* canvas1, Canvas* canvas2, TColor colour) {
             c->SetPenColor(colour);
 }
 
-// The newest record whose marker is 'B', or -1.
-std::int32_t FindLastBasinRecord(const std::function<char(std::int32_t)>& readMarker) {
-    if (!DrawingSaver)
-        return -1;
-    for (std::int32_t i = DrawingSaver->Count() - 1; i >= 0; --i) {
-        std::int32_t colour = 0;
-        DrawingSaver->Seek(i, 0, 0);
-        if (ReadInt32(*DrawingSaver, i, colour) && readMarker(i) == 'B')
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 // =========================================================================================================
 // TFrBoundMapSystem
 
 TFrBoundMapSystem::TFrBoundMapSystem() {
-    Graph = std::make_unique<TBasinBoundaryGraph>(
-        *this, [this] { return MapStep(); }, [this](std::int32_t x, std::int32_t y) { ScreenToPoint(x, y); },
-        [this](std::int32_t& x, std::int32_t& y) { GetScreenPoint(x, y); }, [this] { WriteBasinMarker(); },
-        [this](std::int32_t index) { return ReadBasinMarker(index); });
+    MakeGraph([this] { return MapStep(); });
 }
 
 TFrBoundMapSystem::~TFrBoundMapSystem() = default;
@@ -138,10 +122,6 @@ void TFrBoundMapSystem::EvaluateQuietly(std::span<const long double, MaxDimensio
                                         std::span<long double, MaxDimension> y) {
     PrepareFormula(0);
     Program->evaluate(0, x, std::span<const long double>(Params.data() + 1, MaxParams), y);
-}
-
-std::int32_t TFrBoundMapSystem::LastBasinRecord() {
-    return FindLastBasinRecord([this](std::int32_t i) { return ReadBasinMarker(i); });
 }
 
 // ---- Drawing ----
@@ -230,53 +210,6 @@ std::int16_t TFrBoundMapSystem::EditCountParams() {
     return 1;
 }
 
-std::int16_t TFrBoundMapSystem::ReadCountParams(const std::string& fileName) {
-    TMapSystem::ReadCountParams(fileName);
-    Graph->ReadCountParams(fileName);
-    return 1;
-}
-
-std::int16_t TFrBoundMapSystem::WriteCountParams() {
-    TMapSystem::WriteCountParams();
-    Graph->WriteCountParams();
-    return 1;
-}
-
-// ---- Menu items ----
-
-std::int16_t TFrBoundMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                 std::array<TMenuItem*, 4>& popupItems,
-                                                 TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    for (std::size_t k = 1; k <= 4; ++k) {
-        MainMenuItems[k] = mainItems[k - 1];
-        PopupMenuItems[k] = popupItems[k - 1];
-    }
-    const std::int16_t own =
-        TMapSystem::InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator);
-    return static_cast<std::int16_t>(
-        own + Graph->InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator));
-}
-
-std::int16_t TFrBoundMapSystem::SetRussianCaptions() {
-    return static_cast<std::int16_t>(TMapSystem::SetRussianCaptions() + Graph->SetRussianCaptions());
-}
-
-std::int16_t TFrBoundMapSystem::SetEnglishCaptions() {
-    return static_cast<std::int16_t>(TMapSystem::SetEnglishCaptions() + Graph->SetEnglishCaptions());
-}
-
-std::int16_t TFrBoundMapSystem::RemoveMenuItems() {
-    const std::int16_t graph = Graph->RemoveMenuItems();
-    const std::int16_t own = TMapSystem::RemoveMenuItems();
-    for (std::size_t k : {1, 3, 4})
-        MainMenuItems[k] = PopupMenuItems[k] = nullptr;
-    return static_cast<std::int16_t>(graph + own);
-}
-
-void TFrBoundMapSystem::SeparatricesClick() {
-    Graph->SeparatricesClick();
-}
-
 // ---- Slides ----
 
 std::string TFrBoundMapSystem::BasinDrawingLineOf(std::int32_t index) {
@@ -311,11 +244,7 @@ bool TFrBoundMapSystem::ApplyDrawingLine(const std::string& value, char previous
 // TDiffEq3_2FrBoundSystem
 
 TDiffEq3_2FrBoundSystem::TDiffEq3_2FrBoundSystem() {
-    Graph = std::make_unique<TBasinBoundaryGraph>(
-        *this, [this] { return PoincareStep(); },
-        [this](std::int32_t x, std::int32_t y) { ScreenToPoint(x, y); },
-        [this](std::int32_t& x, std::int32_t& y) { GetScreenPoint(x, y); }, [this] { WriteBasinMarker(); },
-        [this](std::int32_t index) { return ReadBasinMarker(index); });
+    MakeGraph([this] { return PoincareStep(); });
 }
 
 TDiffEq3_2FrBoundSystem::~TDiffEq3_2FrBoundSystem() = default;
@@ -331,10 +260,6 @@ char TDiffEq3_2FrBoundSystem::ReadBasinMarker(std::int32_t index) {
     std::uint8_t kind = 0;
     ReadByte(*DrawingSaver, index, kind);
     return static_cast<char>(kind);
-}
-
-std::int32_t TDiffEq3_2FrBoundSystem::LastBasinRecord() {
-    return FindLastBasinRecord([this](std::int32_t i) { return ReadBasinMarker(i); });
 }
 
 // ---- Drawing ----
@@ -443,53 +368,6 @@ std::int16_t TDiffEq3_2FrBoundSystem::EditGraphParams() {
     const std::int16_t result = TDiffEq3_2System::EditGraphParams();
     Graph->UpdateMenuVisibility();
     return result;
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::ReadCountParams(const std::string& fileName) {
-    TDiffEq3_2System::ReadCountParams(fileName);
-    Graph->ReadCountParams(fileName);
-    return 1;
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::WriteCountParams() {
-    TDiffEq3_2System::WriteCountParams();
-    Graph->WriteCountParams();
-    return 1;
-}
-
-// ---- Menu items ----
-
-std::int16_t TDiffEq3_2FrBoundSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                       std::array<TMenuItem*, 4>& popupItems,
-                                                       TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    for (std::size_t k = 1; k <= 4; ++k) {
-        MainMenuItems[k] = mainItems[k - 1];
-        PopupMenuItems[k] = popupItems[k - 1];
-    }
-    const std::int16_t own =
-        TDiffEq3_2System::InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator);
-    return static_cast<std::int16_t>(
-        own + Graph->InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator));
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::SetRussianCaptions() {
-    return static_cast<std::int16_t>(TDiffEq3_2System::SetRussianCaptions() + Graph->SetRussianCaptions());
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::SetEnglishCaptions() {
-    return static_cast<std::int16_t>(TDiffEq3_2System::SetEnglishCaptions() + Graph->SetEnglishCaptions());
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::RemoveMenuItems() {
-    const std::int16_t graph = Graph->RemoveMenuItems();
-    const std::int16_t own = TDiffEq3_2System::RemoveMenuItems();
-    for (std::size_t k : {3, 4})
-        MainMenuItems[k] = PopupMenuItems[k] = nullptr;
-    return static_cast<std::int16_t>(graph + own);
-}
-
-void TDiffEq3_2FrBoundSystem::SeparatricesClick() {
-    Graph->SeparatricesClick();
 }
 
 // ---- Slides ----
