@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GraphSettings.h"
 #include "core/MenuItem.h"
 #include "core/Saver.h"
 #include "systems/BasinBoundaryGraph.h"
@@ -73,6 +74,40 @@ protected:
             *this, std::move(step), [this](std::int32_t x, std::int32_t y) { this->ScreenToPoint(x, y); },
             [this](std::int32_t& x, std::int32_t& y) { this->GetScreenPoint(x, y); },
             [this] { WriteBasinMarker(); }, [this](std::int32_t index) { return ReadBasinMarker(index); });
+    }
+    // Draw in the draw type "Map" with basins or the exponent checked: the exponent, or the basin
+    // picture with the other drawings (`redrawOthers`) painted over it. 1.
+    template <class RedrawOthers>
+    std::int16_t DrawBasinPicture(Canvas* canvas1, Canvas* canvas2, RedrawOthers redrawOthers) {
+        for (Canvas* c : {canvas1, canvas2})
+            if (c)
+                c->SetPenColor(GraphSettings.DrawColor);
+        GraphSettings.RepaintedWhileDrawing = false;
+        if (Graph->UncertaintyChecked()) {
+            Graph->ComputeUncertaintyExponent(canvas1, canvas2);
+            return 1;
+        }
+        Graph->DrawBasins(canvas1, canvas2);
+        redrawOthers();
+        return 1;
+    }
+    // The newest basin picture of the store, under the other drawings that the branch replays next.
+    void RedrawLastBasin(Canvas* canvas1, Canvas* canvas2) {
+        const std::int32_t basin = LastBasinRecord();
+        if (basin >= 0)
+            Graph->RedrawBasins(basin, canvas1, canvas2);
+    }
+    // The state after basin record `index` was the last: basins checked (separatrices not), its steps
+    // and radius, and the next separatrix continues nothing.
+    void RestoreBasinState(std::int32_t index) {
+        Graph->SetSeparatrixChecks(false);
+        Graph->SetBasinChecks(true);
+        TBasinBoundaryGraph::TBasinHeader header;
+        if (Graph->ReadBasinHeader(index, header)) {
+            Graph->StepsForBoundaryCalc = header.Steps;
+            Graph->EscapeRadius = header.Radius;
+        }
+        this->StartNewSeparatrix = false;
     }
     // The newest basin record of the store (earlier ones are covered by it), -1 when there is none.
     std::int32_t LastBasinRecord() {

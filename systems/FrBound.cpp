@@ -63,12 +63,6 @@ void BasinRows(const TBasinBoundaryGraph& g, bool all, std::vector<std::string>&
     values.insert(values.end(), {g.InitCondError, g.NumOfInitCond, g.ErrorDecrFactor, g.NumOfDecreases});
 }
 
-void SetCanvasPens(Canvas* canvas1, Canvas* canvas2, TColor colour) {
-    for (Canvas* c : {canvas1, canvas2})
-        if (c)
-            c->SetPenColor(colour);
-}
-
 } // namespace
 
 // =========================================================================================================
@@ -130,27 +124,19 @@ std::int16_t TFrBoundMapSystem::Draw(Canvas* canvas1, Canvas* canvas2) {
     const bool uncertainty = Graph->UncertaintyChecked();
     if (!uncertainty && !Graph->BasinsChecked())
         return DrawMap(canvas1, canvas2);
-    SetCanvasPens(canvas1, canvas2, GraphSettings.DrawColor);
-    GraphSettings.RepaintedWhileDrawing = false;
     const TFlagSetter quiet(QuietFormula_);
-    if (uncertainty) {
-        Graph->ComputeUncertaintyExponent(canvas1, canvas2);
-        return 1;
-    }
-    Graph->DrawBasins(canvas1, canvas2);
-    // The orbits and separatrices over the picture; the reference point stays the current point.
-    const auto point = X;
-    TMapSystem::RedrawMap(canvas1, canvas2);
-    X = point;
-    return 1;
+    return DrawBasinPicture(canvas1, canvas2, [&] {
+        // The orbits and separatrices over the picture; the reference point stays the current point.
+        const auto point = X;
+        TMapSystem::RedrawMap(canvas1, canvas2);
+        X = point;
+    });
 }
 
 std::int16_t TFrBoundMapSystem::RedrawMap(Canvas* canvas1, Canvas* canvas2) {
     if (!DrawingSaver)
         return 1;
-    const std::int32_t basin = LastBasinRecord();
-    if (basin >= 0)
-        Graph->RedrawBasins(basin, canvas1, canvas2);
+    RedrawLastBasin(canvas1, canvas2);
     return TMapSystem::RedrawMap(canvas1, canvas2);
 }
 
@@ -162,14 +148,7 @@ std::int16_t TFrBoundMapSystem::RestoreLastDrawingState() {
     std::int32_t colour = 0;
     if (ReadInt32(*DrawingSaver, last, colour) && ReadBasinMarker(last) == 'B') {
         GraphSettings.DrawColor = colour;
-        SetSeparatrixChecks(false);
-        Graph->SetBasinChecks(true);
-        TBasinBoundaryGraph::TBasinHeader header;
-        if (Graph->ReadBasinHeader(last, header)) {
-            Graph->StepsForBoundaryCalc = header.Steps;
-            Graph->EscapeRadius = header.Radius;
-        }
-        StartNewSeparatrix = false;
+        RestoreBasinState(last);
         return 1;
     }
     TMapSystem::RestoreLastDrawingState();
@@ -270,14 +249,7 @@ std::int16_t TDiffEq3_2FrBoundSystem::DrawPoincareMap(Canvas* canvas1, Canvas* c
         return TDiffEq3_2System::DrawPoincareMap(canvas1, canvas2);
     T = 0;
     BindMethod();
-    SetPens(canvas1, canvas2, GraphSettings.DrawColor);
-    GraphSettings.RepaintedWhileDrawing = false;
-    if (uncertainty)
-        Graph->ComputeUncertaintyExponent(canvas1, canvas2);
-    else {
-        Graph->DrawBasins(canvas1, canvas2);
-        TDiffEq3_2System::RedrawPoincare(canvas1, canvas2);
-    }
+    DrawBasinPicture(canvas1, canvas2, [&] { TDiffEq3_2System::RedrawPoincare(canvas1, canvas2); });
     T = 0;
     return 1;
 }
@@ -285,9 +257,7 @@ std::int16_t TDiffEq3_2FrBoundSystem::DrawPoincareMap(Canvas* canvas1, Canvas* c
 std::int16_t TDiffEq3_2FrBoundSystem::RedrawPoincare(Canvas* canvas1, Canvas* canvas2) {
     if (!DrawingSaver)
         return 1;
-    const std::int32_t basin = LastBasinRecord();
-    if (basin >= 0)
-        Graph->RedrawBasins(basin, canvas1, canvas2);
+    RedrawLastBasin(canvas1, canvas2);
     return TDiffEq3_2System::RedrawPoincare(canvas1, canvas2);
 }
 
@@ -307,14 +277,7 @@ std::int16_t TDiffEq3_2FrBoundSystem::RestoreLastDrawingState() {
     if (step != 0 && std::isfinite(step))
         TimeStep = step;
     SyncReverseTimeChecks();
-    SetSeparatrixChecks(false);
-    Graph->SetBasinChecks(true);
-    TBasinBoundaryGraph::TBasinHeader header;
-    if (Graph->ReadBasinHeader(last, header)) {
-        Graph->StepsForBoundaryCalc = header.Steps;
-        Graph->EscapeRadius = header.Radius;
-    }
-    StartNewSeparatrix = false;
+    RestoreBasinState(last);
     return 1;
 }
 
