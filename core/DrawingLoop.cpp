@@ -1,6 +1,8 @@
 #include "core/DrawingLoop.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <limits>
 
 #include "core/Globals.h"
 #include "core/GraphSettings.h"
@@ -64,6 +66,14 @@ void TDrawingLoop::Progress(std::int32_t percent) {
     DrawProgressGauge->SetProgress(percent);
     if (std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID))
         ClearFpFaults();
+}
+
+std::int32_t RoundRatio(std::int64_t num, std::int64_t den) {
+    std::int64_t q = num / den;
+    const std::int64_t r2 = 2 * (num % den);
+    if (r2 > den || (r2 == den && (q & 1)))
+        ++q;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(q, std::numeric_limits<std::int32_t>::max()));
 }
 
 void ShowDrawingFault(const std::exception& error) {

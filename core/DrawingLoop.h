@@ -66,6 +66,10 @@ private:
     std::int32_t Progress_ = -1;
 };
 
+// Round(num / den) with halves to even, for a non-negative num and a positive den, held within the
+// 32-bit range: the progress of a loop as an exact share.
+std::int32_t RoundRatio(std::int64_t num, std::int64_t den);
+
 // What a drawing's faults are told: whether the formula library has shown the message of a formula
 // run-time error already, and where the drawing notes that it ended on one.
 struct TFormulaFaults {
