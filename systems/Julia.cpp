@@ -79,19 +79,29 @@ template <bool NudgePoles, class Step>
 inline std::int32_t Escape(const Step& step, long double x, long double y, long double bound,
                            std::int32_t iterations) {
     long double r2 = 0;
-    // 64 bits, so that the largest count ends; an inside pixel of a huge count looks at Esc now and then.
-    for (std::int64_t n = 1; n <= iterations; ++n) {
-        if ((n & (LongLoopCheckSteps - 1)) == 0) [[unlikely]]
-            LongLoopCheckpoint();
-        if constexpr (NudgePoles) {
-            if (x == 1 || x == -1 || x == 0)
-                x += PoleNudge;
+    // In chunks, so that an inside pixel of a huge count looks at Esc now and then while the steps
+    // themselves test nothing more; the counts never pass the last one, so the largest count ends.
+    std::int32_t n = 1;
+    while (n <= iterations) {
+        const std::int32_t last =
+            iterations - n < LongLoopCheckSteps ? iterations : n - 1 + std::int32_t{LongLoopCheckSteps};
+        for (;; ++n) {
+            if constexpr (NudgePoles) {
+                if (x == 1 || x == -1 || x == 0)
+                    x += PoleNudge;
+            }
+            if (!step(x, y))
+                return n < iterations ? n : 0;
+            r2 = x * x + y * y;
+            if (r2 > bound)
+                return n < iterations ? n : 0;
+            if (n == last)
+                break;
         }
-        if (!step(x, y))
-            return n < iterations ? static_cast<std::int32_t>(n) : 0;
-        r2 = x * x + y * y;
-        if (r2 > bound)
-            return n < iterations ? static_cast<std::int32_t>(n) : 0;
+        if (n == iterations)
+            break;
+        ++n;
+        LongLoopCheckpoint();
     }
     if (!(r2 <= bound)) [[unlikely]]
         return NoIndex;
