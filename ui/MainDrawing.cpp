@@ -110,6 +110,7 @@ void TTvMainForm::FitPointPanel() {
         widest = std::max(widest, WidestLine(InitialPointLabel->font(), InitialPointLabel->text(), true));
     }
     const QMargins margins = PointPanel->layout()->contentsMargins();
+    // Two pixels more: a label may lay its text out a pixel wider than the font reports.
     width = std::max(width, widest + margins.left() + margins.right() + 2);
     if (width != PointPanel->width())
         PointPanel->setFixedWidth(width);
