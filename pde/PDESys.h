@@ -78,6 +78,14 @@ public:
     std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RestoreLastDrawingState() override;
+    // The counting, plot and initial-conditions dialogs and the slides of these systems are still to
+    // come: until then they say so ("Sorry, not implemented yet") instead of showing the dialogs of the
+    // other branches, which know nothing of grids.
+    std::int16_t EditCountParams() override;
+    std::int16_t EditGraphParams() override;
+    std::int16_t EditInitialPoint() override;
+    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
 
     // ---- The run ----
 

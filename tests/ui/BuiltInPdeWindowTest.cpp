@@ -46,5 +46,28 @@ TEST_F(MainWindowTest, EachBuiltInPdeSystemDrawsAndUndoesThroughTheWindow) {
     }
 }
 
+// The dialogs and slides of these systems are not there yet: the window says so and goes on.
+TEST_F(MainWindowTest, PdeCommandsNotYetThereSaySoAndLeaveTheSystemUsable) {
+    SelectByDialog("PDE (Diffusion)", "Thermal Conductivity 2D");
+    auto* system = dynamic_cast<TParabolicSystem*>(CurrentSystem);
+    ASSERT_NE(system, nullptr);
+    Settle();
+    for (QAction* command : {main->Count1, main->Graph1, main->InitialPoint1}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        ui.Messages.clear();
+        command->trigger();
+        Settle();
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(ui.Messages[0], "Sorry, not implemented yet");
+        EXPECT_FALSE(main->Busy());
+    }
+    system->TimeInterval = 5 * system->TimeStep;
+    ui.Messages.clear();
+    main->Draw1->trigger();
+    Settle();
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(DrawingSaver->Count(), 1);
+}
+
 } // namespace
 } // namespace tv::test
