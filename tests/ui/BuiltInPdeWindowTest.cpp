@@ -26,13 +26,17 @@ TEST_F(MainWindowTest, EachBuiltInPdeSystemDrawsAndUndoesThroughTheWindow) {
         // A short run: ten steps, from a grid with a value off the colour range's middle at one node.
         system->TimeInterval = 10 * system->TimeStep;
         system->CurrentGrids.At(1, 3, 3) = system->ColorAxes[0]->Max;
+        const int drawnBefore = PixelsOfColor(Picture(), GraphSettings.DrawColor);
         main->Draw1->trigger();
         Settle();
         ASSERT_EQ(DrawingSaver->Count(), 1);
         EXPECT_NEAR(static_cast<double>(system->Time), static_cast<double>(system->TimeInterval), 1e-12);
         EXPECT_TRUE(ui.Messages.empty()) << (ui.Messages.empty() ? "" : ui.Messages.back());
         EXPECT_FALSE(main->Busy());
-        if (system->Rank() == 2) {
+        if (system->Rank() == 1) {
+            // The profile of U after the run, in the draw colour.
+            EXPECT_GT(PixelsOfColor(Picture(), GraphSettings.DrawColor), drawnBefore + 50);
+        } else {
             // The colour plane shows node (1, 1) in the colour its value has on the axis.
             const TColor colour = system->ColorAxes[0]->ColorOf(system->CurrentGrids.At(1, 1, 1));
             EXPECT_GT(PixelsOfColor(Picture(), colour), 50);
