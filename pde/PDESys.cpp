@@ -22,6 +22,9 @@ namespace tv {
 
 namespace {
 
+// Help context of the memory warning.
+constexpr int MemoryWarningHelp = 1035;
+
 TSaver& Saver() {
     if (!DrawingSaver)
         DrawingSaver = std::make_unique<TSaver>();
@@ -100,6 +103,22 @@ std::int16_t TParabolicSystem::ClearExtraData() {
     CurrentGrids.Clear();
     NextGrids.Clear();
     return 1;
+}
+
+std::int16_t TParabolicSystem::EditCountParams() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::EditGraphParams() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::EditInitialPoint() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::SaveSlide(const std::string&, bool) {
+    throw Exception(SNotImplemented);
 }
 
 // ---- Variables, node count and blocks ----
@@ -449,7 +468,8 @@ std::int16_t TParabolicSystem::RunComputation(Canvas* canvas1, Canvas* canvas2) 
         available = memory.AvailPageFile;
     else if (estimate > memory.AvailVirtual)
         available = memory.AvailVirtual;
-    if (available >= 0 && !Messages().AskYesNo(Format(SMemoryWarning, estimate, available)))
+    if (available >= 0 &&
+        !Messages().AskYesNoHelp(Format(SMemoryWarning, estimate, available), MemoryWarningHelp))
         return 0;
 
     Saver().AddStream(0);

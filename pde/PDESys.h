@@ -78,6 +78,14 @@ public:
     std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RestoreLastDrawingState() override;
+    // The counting, plot and initial-conditions dialogs and the slides of these systems are still to
+    // come: until then they say so ("Sorry, not implemented yet") instead of showing the dialogs of the
+    // other branches, which know nothing of grids.
+    std::int16_t EditCountParams() override;
+    std::int16_t EditGraphParams() override;
+    std::int16_t EditInitialPoint() override;
+    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
 
     // ---- The run ----
 
@@ -297,6 +305,9 @@ public:
     long double Delta(std::int32_t k) override;
     long double DX(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
+    // The profile of the variable on the vertical axis over the node index on the horizontal one, in the
+    // draw colour, over what is drawn already.
+    std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
 
     long double BoundaryValue(std::int32_t k, std::int32_t i) const;
     void StoreBoundaryValues(std::int32_t k) override;

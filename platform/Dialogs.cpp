@@ -91,6 +91,20 @@ public:
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }
+    bool AskYesNoHelp(const std::string& text, int helpContext) override {
+        if (!Widgets())
+            return AskYesNo(text);
+        QMessageBox box(QMessageBox::NoIcon, Q(ApplicationTitle()), Q(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Help, DialogParent());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        int answer = box.exec();
+        while (answer == QMessageBox::Help) {
+            Help().ShowHelp(helpContext);
+            answer = box.exec();
+        }
+        return answer == QMessageBox::Yes;
+    }
     void Beep() override {
         if (Widgets())
             QApplication::beep();
