@@ -47,6 +47,12 @@ public:
     EInvalidOp() : EMathError("Invalid floating point operation") {}
 };
 
+// An integer product or sum beyond its type's range ("Integer overflow").
+class EIntOverflow : public Exception {
+public:
+    EIntOverflow() : Exception("Integer overflow") {}
+};
+
 // A text that is not a number ("'abc' is not a valid floating point value"), a failed colour conversion.
 class EConvertError : public Exception {
 public:

@@ -10,8 +10,10 @@
 #include "systems/Henon.h"
 #include "systems/Henon2.h"
 #include "systems/Julia.h"
+#include "systems/Julia3D.h"
 #include "systems/KV.h"
 #include "systems/Lorenz.h"
+#include "systems/Mandel3D.h"
 #include "systems/Meiss.h"
 #include "systems/Mira1.h"
 #include "systems/Mira2.h"
@@ -49,12 +51,12 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Nonmonoton", "Map", Make<TNonmonotTwistMapSystem>},
     {"Zaslavsky", "Map", Make<TZaslavskySystem>},
     {"Julia", "Fractal", Make<TJuliaSystem>},
-    {"Julia 3D", "Fractal", nullptr},
+    {"Julia 3D", "Fractal", Make<TJulia3DSystem>},
     {"Julia2", "Fractal", Make<TJulia2System>},
     {"Julia3", "Fractal", Make<TJulia_XSystem>},
     {"Julia4", "Fractal", Make<TJulia4System>},
     {"Mandelbrot", "Fractal", nullptr},
-    {"Mandelbrot 3D", "Fractal", nullptr},
+    {"Mandelbrot 3D", "Fractal", Make<TMandelbrot3DSystem>},
     {"Mira1 fractal", "Fractal", nullptr},
     {"Mira3 fractal", "Fractal", nullptr},
     {"Newton", "Fractal", nullptr},
