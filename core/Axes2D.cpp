@@ -26,17 +26,24 @@ long double ChooseMarkStep(long double min, long double max, int upper, int lowe
         throw EInvalidOp();
     exponent = static_cast<std::int32_t>(Trunc(std::log10(range))) - 1;
     long double step = std::pow(10.0L, static_cast<long double>(exponent));
+    // A range near the smallest numbers gives a step that rounds to 0 or loses its precision: no step
+    // can be doubled out of that, and such an axis gets no marks.
+    if (!(step >= std::numeric_limits<long double>::min()))
+        return 0;
+    // Each pass moves range / step by a factor 2 from within a factor 100 of the bounds, so the passes
+    // are few; the bound only keeps a step at the edge of the number range from looping.
+    constexpr int MaxPasses = 64;
     if (range / step > upper) {
-        while (range / step > upper)
+        for (int pass = 0; pass < MaxPasses && range / step > upper; ++pass)
             step *= 2;
     } else {
-        while (range / step < lower) {
+        for (int pass = 0; pass < MaxPasses && range / step < lower; ++pass) {
             step /= 2;
             if (exponent < 0)
                 --exponent;
         }
     }
-    return step;
+    return step > 0 && std::isfinite(step) ? step : 0;
 }
 
 std::int32_t MarkExponentOf(long double mark) {

@@ -33,7 +33,7 @@ struct TMarkSetup {
 // The automatic step for the range min..max: a power of ten, doubled while the range holds more than
 // `upper` steps, or else halved while it holds fewer than `lower` (one more decimal per halving below 1).
 // Sets `exponent` to the decimal exponent of the labels. A range that is not positive and finite raises
-// EInvalidOp.
+// EInvalidOp; a range so small that its step underflows gives 0, that is no marks.
 long double ChooseMarkStep(long double min, long double max, int upper, int lower, std::int32_t& exponent);
 
 // The mark set-up of an axis: none for a negative (or non-finite) Mark, the automatic step (with the given

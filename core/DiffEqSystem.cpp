@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/Axes2D.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
@@ -317,7 +318,16 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     WriteTrajectoryPoint(saver, T, &X[1], n);
 
     GraphSettings.RepaintedWhileDrawing = false;
-    const TPoint start = GetScreenPos();
+    // A start far outside the view is held to far outside the picture before it is rounded, as the
+    // clipped segment ends are: rounding first would fail beyond the 64-bit range.
+    long double fx = 0, fy = 0;
+    GetScreenPointF(fx, fy);
+    constexpr long double FarOff = 0x1p40L;
+    if (std::isfinite(fx))
+        fx = std::clamp(fx, -FarOff, FarOff);
+    if (std::isfinite(fy))
+        fy = std::clamp(fy, -FarOff, FarOff);
+    const TPoint start{RoundToPixel(fx), RoundToPixel(fy)};
     for (Canvas* c : {canvas1, canvas2})
         if (c)
             c->MoveTo(start.X, start.Y);
@@ -501,11 +511,18 @@ bool TDiffEqSystem::CheckSlideRecord(std::int32_t index) const {
 
 // ---- Menu items ----
 
+const TSpareItem TDiffEqSystem::ReverseTimeItem{.Slot = 1,
+                                                .CaptionId = ReverseTimeCaptionId,
+                                                .Reads = State<&TDiffEqSystem::TimeReversed>,
+                                                .Sets = Command<&TDiffEqSystem::ReverseTimeClick>};
+
+TSpareItemTable TDiffEqSystem::SpareItems() const {
+    return {{&ReverseTimeItem, 1}, TSeparators::Shown};
+}
+
 void TDiffEqSystem::SyncReverseTimeChecks() {
-    const bool reversed = TimeStep < 0;
-    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]})
-        if (item)
-            item->SetChecked(reversed);
+    // The mark shows the direction of the time from the start, whatever the sign of the step.
+    SetSpareChecks(1, TimeReversed());
 }
 
 void TDiffEqSystem::ReverseTimeClick() {
@@ -513,47 +530,22 @@ void TDiffEqSystem::ReverseTimeClick() {
     SyncReverseTimeChecks();
 }
 
-std::int16_t TDiffEqSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                             std::array<TMenuItem*, 4>& popupItems, TMenuItem* mainSeparator,
-                                             TMenuItem* popupSeparator) {
-    MainMenuItems[1] = mainItems[0];
-    PopupMenuItems[1] = popupItems[0];
-    MainMenuItems[2] = nullptr;
-    PopupMenuItems[2] = nullptr;
-    MainSeparator = mainSeparator;
-    PopupSeparator = popupSeparator;
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(true);
-    for (TMenuItem* item : {MainMenuItems[1], PopupMenuItems[1]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(ReverseTimeCaptionId, false));
-        item->SetOnClick([this] { ReverseTimeClick(); });
-        item->SetVisible(true);
-    }
-    // The mark shows the direction of the time from the start, whatever the sign of the step.
-    SyncReverseTimeChecks();
-    return 1;
+// ---- What the system can do ----
+
+bool TDiffEqSystem::CanSaveFullData() const {
+    return DrawType == DrawTypes::Map;
 }
 
-std::int16_t TDiffEqSystem::SetRussianCaptions() {
-    CaptionSpareItems(1, ReverseTimeCaptionId, true);
-    return 1;
+bool TDiffEqSystem::CanDrawBackwards() const {
+    return true;
 }
 
-std::int16_t TDiffEqSystem::SetEnglishCaptions() {
-    CaptionSpareItems(1, ReverseTimeCaptionId, false);
-    return 1;
+void TDiffEqSystem::ReverseTimeStep() {
+    TimeStep = -TimeStep;
 }
 
-std::int16_t TDiffEqSystem::RemoveMenuItems() {
-    ReleaseSpareItems(1);
-    HideSpareSeparators();
-    // The items go back to the main window, which may lend them to the next system.
-    MainMenuItems[1] = PopupMenuItems[1] = nullptr;
-    MainSeparator = PopupSeparator = nullptr;
-    return 1;
+TUserFamily TDiffEqSystem::Family() const {
+    return TUserFamily::ODE;
 }
 
 // ---- Counting options ----
@@ -633,8 +625,9 @@ std::int16_t TDiffEqSystem::ReadCountParams(const std::string& fileName) {
         TimeStep = value;
         SyncReverseTimeChecks();
     }
+    // Only the size of the bound counts, as in the dialog.
     if (ReadIniString(fileName, "[Count]", "IntegrFault", text) == 1 && TryStrToFloat(text, value))
-        IntegrFault = value;
+        IntegrFault = std::fabs(value);
     if (ReadIniString(fileName, "[Count]", "TimeInterval", text) == 1 && TryStrToFloat(text, value))
         TimeInterval = value;
     return 1;

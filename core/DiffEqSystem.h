@@ -63,11 +63,14 @@ public:
     std::int16_t SetDefaults() override;
     std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
-    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
-                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
-    std::int16_t SetRussianCaptions() override;
-    std::int16_t SetEnglishCaptions() override;
-    std::int16_t RemoveMenuItems() override;
+    // "&Reverse Time" on all draw types, the separators shown.
+    TSpareItemTable SpareItems() const override;
+    // Full data for the sections of the draw type "Map".
+    bool CanSaveFullData() const override;
+    bool CanDrawBackwards() const override;
+    // TimeStep changes sign; the check marks stay.
+    void ReverseTimeStep() override;
+    TUserFamily Family() const override;
     // A trajectory record read from a slide: its header and start point are there and every value is a
     // finite number (as every drawing stores them), so that it can be replayed and continued.
     bool CheckSlideRecord(std::int32_t index) const override;
@@ -88,6 +91,9 @@ public:
     virtual std::int16_t SaveTrajectorySlide(const std::string& fileName, bool fullData);
     // The click of "&Reverse Time": the step changes sign and the check marks follow.
     virtual void ReverseTimeClick();
+    // What the check mark of "&Reverse Time" shows.
+    bool TimeReversed() const { return TimeStep < 0; }
+    static const TSpareItem ReverseTimeItem;
     // The segment from the previous to the current point; the phase spaces on the cylinder and the torus
     // split it at the seam. Trajectories use the plain painters; separatrices use these.
     virtual void DrawSegment(Canvas* canvas1, Canvas* canvas2);

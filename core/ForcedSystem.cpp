@@ -9,6 +9,7 @@
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
+#include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
 #include "platform/Errors.h"
@@ -92,6 +93,10 @@ std::string TDiffEq3_2System::FrequencyText() const {
     return FloatToStr(Frequency ? *Frequency : FrequencyValue);
 }
 
+TUserFamily TDiffEq3_2System::Family() const {
+    return TUserFamily::ForcedODE;
+}
+
 std::int16_t TDiffEq3_2System::SetPoincareDefaults() {
     return 1;
 }
@@ -148,7 +153,7 @@ std::int16_t TDiffEq3_2System::DrawPoincareMap(Canvas* canvas1, Canvas* canvas2)
         if (!CompleteSeparatrixRecord(saver, saver.Count() - 1, d, m))
             fresh = true;
     }
-    if (separatrices && fresh && (Division < 1 || SubHarmonic < 1))
+    if (separatrices && fresh && !SeparatrixCountsFit(Division, SubHarmonic))
         throw ERangeError();
 
     T = 0;
@@ -178,7 +183,7 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
     WriteByte(saver, PoincareKinds::Points);
     WriteValues(saver, {X[1], X[2]});
     try {
-        for (std::int32_t it = 1; it <= Iterations; ++it) {
+        for (std::int64_t it = 1; it <= Iterations; ++it) {
             if (PoincareStep() == 0)
                 return 0;
             WrapPoint();
@@ -281,7 +286,7 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
 
     const std::int32_t s = SeparIterations;
     try {
-        for (std::int32_t it = 1; it <= s; ++it) {
+        for (std::int64_t it = 1; it <= s; ++it) {
             for (std::int32_t j = 0; j < d; ++j) {
                 PumpDuringStep(guard);
                 if (GraphSettings.RepaintedWhileDrawing) {
@@ -501,8 +506,8 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
     // The counts of a separatrix line: D and m must allow a separatrix to be drawn.
     const auto atLeastOne = [](const std::string& text) {
         const std::int32_t v = StrToInt(text);
-        if (v < 1)
-            throw EConvertError("'" + text + "' is below 1");
+        if (!SeparatrixCountFits(v))
+            throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
         return v;
     };
     char previousKind = 'P'; // a continuation needs a separatrix line before it
@@ -525,7 +530,10 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
                 SetSeparatrixChecks(true);
                 Division = atLeastOne(NextSlideField(rest));
                 SeparIterations = StrToInt(NextSlideField(rest));
-                SubHarmonic = atLeastOne(NextSlideField(rest));
+                const std::int32_t order = atLeastOne(NextSlideField(rest));
+                if (!SeparatrixCountsFit(Division, order))
+                    throw EConvertError("A separatrix beyond what memory holds");
+                SubHarmonic = order;
                 X[1] = StrToFloat(NextSlideField(rest));
                 X[2] = StrToFloat(NextSlideField(rest, true));
                 StartNewSeparatrix = true;
@@ -536,7 +544,10 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
                     continue;
                 Division = atLeastOne(NextSlideField(rest));
                 SeparIterations = StrToInt(NextSlideField(rest));
-                SubHarmonic = atLeastOne(NextSlideField(rest, true));
+                const std::int32_t order = atLeastOne(NextSlideField(rest, true));
+                if (!SeparatrixCountsFit(Division, order))
+                    throw EConvertError("A separatrix beyond what memory holds");
+                SubHarmonic = order;
             } else if (kind == 'P') {
                 SetSeparatrixChecks(false);
                 Iterations = StrToInt(NextSlideField(rest));

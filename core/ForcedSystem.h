@@ -37,6 +37,8 @@ public:
     std::int16_t EditCountParams() override;
     // The slide value of the key Frequency: "P<k>" or the number.
     std::string FrequencyText() const override;
+    TUserFamily Family() const override;
+    TDiffEq3_2System* ForcedEquation() override { return this; }
 
     // One forcing period |2π/ω| from T = 0 (backwards for a negative TimeStep), the steps cut to end on
     // the period. X and T change only when the whole period was integrated. ω = 0 raises EZeroDivide;

@@ -1,5 +1,5 @@
 // State shared by the main window and the systems: the current system, the stop flags that Esc sets,
-// and the names of the draw types.
+// the names of the draw types and the kinds of equations.
 #pragma once
 
 #include <array>
@@ -23,6 +23,10 @@ namespace DrawTypes {
 enum : std::uint8_t { Traject = 0, Map = 1, Fractal = 2, PDE = 3 };
 inline constexpr int Count = 4;
 } // namespace DrawTypes
+
+// The kinds of equations, as the user-system editor and file tell them apart: a map, a periodically forced
+// equation, another differential equation, a diffusion system, anything else.
+enum class TUserFamily { Map, ForcedODE, ODE, Diffusion, Other };
 
 // Window caption, graph-options dialog and the slide key DrawType.
 inline constexpr std::array<std::string_view, DrawTypes::Count> DrawTypeNames = {"Traject", "Map", "Fractal",

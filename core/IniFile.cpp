@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include "core/IniDocument.h"
 #include "platform/SafeFile.h"
 
 #include <filesystem>
@@ -11,31 +12,60 @@ namespace tv {
 
 namespace {
 
-bool StartsWithKey(std::string_view line, std::string_view key) {
-    return line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=';
-}
-
-bool IsBlankLine(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-void SplitLines(const std::string& content, std::vector<std::string_view>& lines) {
-    std::string_view rest(content);
-    while (!rest.empty()) {
-        const std::size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-    }
+} // namespace
+
+// One reading of a file, shared by the scopes of that file.
+struct TIniReading {
+    std::string FileName;
+    TIniDocument Document;
+    bool Loaded = false;
+};
+
+namespace {
+
+// The live scopes, innermost last.
+std::vector<std::weak_ptr<TIniReading>>& LiveReadings() {
+    static std::vector<std::weak_ptr<TIniReading>> readings;
+    return readings;
+}
+
+std::shared_ptr<TIniReading> LiveReading(const std::string& fileName) {
+    const auto& readings = LiveReadings();
+    for (auto it = readings.rbegin(); it != readings.rend(); ++it)
+        if (auto reading = it->lock(); reading && reading->FileName == fileName)
+            return reading;
+    return nullptr;
 }
 
 } // namespace
+
+TIniReadScope::TIniReadScope(const std::string& fileName) : Reading_(LiveReading(fileName)) {
+    if (!Reading_) {
+        Reading_ = std::make_shared<TIniReading>();
+        Reading_->FileName = fileName;
+        Reading_->Loaded = LoadIniDocument(fileName, MaxSlideFileBytes, Reading_->Document);
+    }
+    LiveReadings().push_back(Reading_);
+}
+
+TIniReadScope::~TIniReadScope() {
+    auto& readings = LiveReadings();
+    for (auto it = readings.rbegin(); it != readings.rend(); ++it)
+        if (it->lock() == Reading_) {
+            readings.erase(std::next(it).base());
+            break;
+        }
+}
+
+const TIniDocument* IniDocumentOf(const std::string& fileName, TIniDocument& own) {
+    if (const auto reading = LiveReading(fileName))
+        return reading->Loaded ? &reading->Document : nullptr;
+    return LoadIniDocument(fileName, MaxSlideFileBytes, own) ? &own : nullptr;
+}
 
 bool ReadIniLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line))
@@ -47,92 +77,30 @@ bool ReadIniLine(std::istream& in, std::string& line) {
 
 std::int32_t ReadIniString(const std::string& fileName, std::string_view sectionLine, std::string_view key,
                            std::string& value) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec))
+    TIniDocument own;
+    const TIniDocument* document = IniDocumentOf(fileName, own);
+    if (!document)
         return 0;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return 0;
-    std::string line;
-    while (true) {
-        if (!ReadIniLine(in, line))
-            return -1;
-        if (line == sectionLine)
-            break;
-    }
-    while (ReadIniLine(in, line)) {
-        if (!line.empty() && line.front() == '[')
-            return -1; // the section ended; only its first occurrence counts
-        if (StartsWithKey(line, key)) {
-            value = line.substr(key.size() + 1);
-            return 1;
-        }
-    }
-    return -1;
+    const std::optional<std::string_view> found = document->Find(sectionLine, key);
+    if (!found)
+        return -1;
+    value.assign(*found);
+    return 1;
 }
 
 bool WriteIniString(const std::string& fileName, std::string_view sectionLine, std::string_view key,
                     std::string_view value) {
     if (HasLineBreak(sectionLine) || HasLineBreak(key) || HasLineBreak(value))
         return false;
-
-    std::string old;
+    TIniDocument document;
     std::error_code ec;
     const bool exists = std::filesystem::exists(fileName, ec);
     if (ec)
         return false;
-    if (exists && !ReadWholeFile(fileName, old))
+    if (exists && !LoadIniDocument(fileName, MaxSlideFileBytes, document))
         return false;
-    std::vector<std::string_view> lines;
-    SplitLines(old, lines);
-
-    const std::string keyLine = std::string(key) + "=" + std::string(value);
-    std::string out;
-    out.reserve(old.size() + keyLine.size() + sectionLine.size() + 8);
-    auto put = [&out](std::string_view line) {
-        out.append(line);
-        out.append("\r\n");
-    };
-
-    std::size_t i = 0;
-    bool sectionFound = false;
-    for (; i < lines.size(); ++i) {
-        put(lines[i]);
-        if (lines[i] == sectionLine) {
-            sectionFound = true;
-            ++i;
-            break;
-        }
-    }
-    bool inSection = sectionFound;
-    bool keyWritten = false;
-    for (; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (IsBlankLine(line))
-            continue;
-        if (inSection && StartsWithKey(line, key)) {
-            put(keyLine);
-            keyWritten = true;
-        } else if (line.front() == '[') {
-            if (inSection && !keyWritten) {
-                put(keyLine);
-                keyWritten = true;
-            }
-            inSection = false;
-            put("");
-            put(line);
-        } else {
-            put(line);
-        }
-    }
-    if (inSection && !keyWritten)
-        put(keyLine);
-    if (!sectionFound) {
-        put("");
-        put(sectionLine);
-        put(keyLine);
-    }
-    return WriteFileSafely(fileName, out);
+    document.SetKey(sectionLine, key, value, TIniLayout::FromSection);
+    return WriteFileSafely(fileName, document.Source());
 }
 
 std::string TempFileName() {

@@ -10,6 +10,7 @@
 #include "core/IniFile.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
+#include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
 #include "platform/Dialogs.h"
@@ -54,10 +55,18 @@ private:
     std::vector<std::size_t> Starts_;
 };
 
-// A count that a separatrix cannot do with less than 1 of.
-std::int32_t PositiveCount(const std::string& text) {
+// D or m of a separatrix: at least 1, and no more than memory can hold.
+std::int32_t SeparatrixCount(const std::string& text) {
     const std::int32_t value = StrToInt(text);
-    if (value < 1)
+    if (!SeparatrixCountFits(value))
+        throw ERangeError();
+    return value;
+}
+
+// m of a separatrix of `division` points.
+std::int32_t SubHarmonicFor(std::int32_t division, const std::string& text) {
+    const std::int32_t value = SeparatrixCount(text);
+    if (!SeparatrixCountsFit(division, value))
         throw ERangeError();
     return value;
 }
@@ -65,17 +74,17 @@ std::int32_t PositiveCount(const std::string& text) {
 } // namespace
 
 std::int16_t TGeneralMapSystem::ReadCountParams(const std::string& fileName) {
-    const auto read = [&fileName](const char* key, std::int32_t& field, std::int32_t least) {
+    const auto read = [&fileName](const char* key, std::int32_t& field, auto accepts) {
         std::string text;
         std::int32_t value = 0;
-        if (ReadIniString(fileName, "[Count]", key, text) == 1 && TryStrToInt(text, value) && value >= least)
+        if (ReadIniString(fileName, "[Count]", key, text) == 1 && TryStrToInt(text, value) && accepts(value))
             field = value;
     };
-    constexpr std::int32_t Any = std::numeric_limits<std::int32_t>::min();
-    read("Iterations", Iterations, Any);
-    read("Division", Division, 1);
-    read("SeparIterations", SeparIterations, Any);
-    read("SubHarmonic", SubHarmonic, 1);
+    const auto any = [](std::int32_t) { return true; };
+    read("Iterations", Iterations, any);
+    read("Division", Division, [](std::int32_t d) { return SeparatrixCountFits(d); });
+    read("SeparIterations", SeparIterations, any);
+    read("SubHarmonic", SubHarmonic, [this](std::int32_t m) { return SeparatrixCountsFit(Division, m); });
     return 1;
 }
 
@@ -157,9 +166,9 @@ bool TGeneralMapSystem::ApplyDrawingLine(const std::string& value, char previous
     switch (DrawingLineKind(value)) {
     case 'S':
         SetSeparatrixChecks(true);
-        Division = PositiveCount(fields.Field(2));
+        Division = SeparatrixCount(fields.Field(2));
         SeparIterations = StrToInt(fields.Field(3));
-        SubHarmonic = PositiveCount(fields.Field(4));
+        SubHarmonic = SubHarmonicFor(Division, fields.Field(4));
         X[1] = StrToFloat(fields.Field(5));
         X[2] = StrToFloat(fields.Rest(6));
         StartNewSeparatrix = true;
@@ -168,9 +177,9 @@ bool TGeneralMapSystem::ApplyDrawingLine(const std::string& value, char previous
         // A continuation needs a whole separatrix record before it to take its points from.
         if (previousKind == 'P' || !DrawingSaver || !IsCompleteSeparatrixRecord(DrawingSaver->Count() - 1))
             return false;
-        Division = PositiveCount(fields.Field(2));
+        Division = SeparatrixCount(fields.Field(2));
         SeparIterations = StrToInt(fields.Field(3));
-        SubHarmonic = PositiveCount(fields.Rest(4));
+        SubHarmonic = SubHarmonicFor(Division, fields.Rest(4));
         SetSeparatrixChecks(true);
         StartNewSeparatrix = false;
         return true;
@@ -211,7 +220,11 @@ std::int16_t TGeneralMapSystem::LoadSlide(const std::string& fileName, Canvas* c
         try {
             if (ApplyDrawingLine(value, previousKind)) {
                 LoadProgressGauge->SetProgress(static_cast<std::int32_t>(k * 100 / (count + 1)));
+                FormulaFailed = false;
                 Draw(canvas1, canvas2);
+                // The formula fails on every line alike: its one message has been shown.
+                if (FormulaFailed)
+                    return 1;
             }
         } catch (const EStopDrawing&) {
             throw;

@@ -13,6 +13,7 @@
 #include "core/MenuItem.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
+#include "core/SeparatrixLimits.h"
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
 #include "platform/Dialogs.h"
@@ -187,10 +188,11 @@ std::int16_t TGeneralMapSystem::RestoreLastDrawingState() {
         if (size >= SeparatrixHeader) {
             const std::int32_t d = Int32At(p + 5);
             const std::int32_t m = Int32At(p + 9);
-            if (d >= 1)
+            // Only settings a separatrix can be drawn with are taken over.
+            if (SeparatrixCountsFit(d, m)) {
                 Division = d;
-            if (m >= 1)
                 SubHarmonic = m;
+            }
         }
         // The next continuation reads the points from the record itself.
         SeparatrixX.clear();
@@ -201,10 +203,20 @@ std::int16_t TGeneralMapSystem::RestoreLastDrawingState() {
         }
     } else {
         SetSeparatrixChecks(false);
+        // The last whole point of the record; one that no drawing could have written is passed over.
         const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
-        if (size >= 5 + ExtendedSize * n)
-            for (std::int32_t j = 1; j <= n; ++j)
-                X[j] = GetExtended(p + size - ExtendedSize * (n - j + 1));
+        const std::int32_t pointSize = ExtendedSize * n;
+        if (n > 0 && size >= 5 + pointSize) {
+            const unsigned char* last = p + 5 + (size - 5) / pointSize * pointSize - pointSize;
+            std::array<long double, MaxDimension> point{};
+            bool finite = true;
+            for (std::int32_t j = 0; j < n; ++j) {
+                point[j] = GetExtended(last + ExtendedSize * j);
+                finite = finite && std::isfinite(point[j]);
+            }
+            if (finite)
+                std::copy_n(point.begin(), n, X.begin() + 1);
+        }
     }
     StartNewSeparatrix = false;
     return 1;
@@ -222,19 +234,31 @@ std::int16_t TGeneralMapSystem::EditCountParams() {
                                                              : static_cast<std::int32_t>(v);
     };
     if (SeparatrixChecked()) {
-        if (!form.Execute(false, {SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder}, {}, {},
-                          error, {Division, SeparIterations, SubHarmonic}))
-            return 1;
-        const std::int32_t division = count(1);
-        const std::int32_t subHarmonic = count(3);
-        SeparIterations = count(2);
-        // A separatrix needs at least one division point and one application of the map per step.
-        if (division >= 1)
-            Division = division;
-        if (subHarmonic >= 1)
-            SubHarmonic = subHarmonic;
-        if (division < 1 || subHarmonic < 1)
+        // A separatrix needs at least one division point and one application of the map per step, and
+        // no more of them than memory holds: OK on such a row beeps and shows the dialog again with what
+        // was typed, applying nothing.
+        std::vector<TCountValue> shown{Division, SeparIterations, SubHarmonic};
+        for (;;) {
+            if (!form.Execute(false, {SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder}, {}, {},
+                              error, shown))
+                return 1;
+            const std::int32_t division = count(1);
+            const std::int32_t subHarmonic = count(3);
+            if (SeparatrixCountsFit(division, subHarmonic)) {
+                Division = division;
+                SeparIterations = count(2);
+                SubHarmonic = subHarmonic;
+                return 1;
+            }
             Messages().Beep();
+            const auto typed = [&form](int row) {
+                constexpr long double Low = std::numeric_limits<std::int32_t>::min();
+                constexpr long double High = std::numeric_limits<std::int32_t>::max();
+                const long double v = std::trunc(form.Values[row]);
+                return static_cast<std::int32_t>(std::isnan(v) ? 0 : std::clamp(v, Low, High));
+            };
+            shown = {typed(1), typed(2), typed(3)};
+        }
     } else {
         if (form.Execute(false, {SNumberOfDots}, {}, {}, error, {Iterations}))
             Iterations = count(1);
@@ -251,58 +275,33 @@ void TGeneralMapSystem::PointPixel(std::int32_t& x, std::int32_t& y) {
 
 // ---- Menu items ----
 
+TSpareItemTable TGeneralMapSystem::SpareItems() const {
+    static const TSpareItem rows[] = {
+        {.Slot = 2,
+         .CaptionId = SeparatricesCaptionId,
+         .ShownIn = OnlyIn(DrawTypes::Map),
+         .PlaneOnly = true,
+         .Sets = Command<&TGeneralMapSystem::SeparatricesClick>},
+    };
+    return {rows, TSeparators::WithItems};
+}
+
 bool TGeneralMapSystem::SeparatrixChecked() const {
-    return MainMenuItems[2] != nullptr && MainMenuItems[2]->Checked();
+    return SpareChecked(2);
 }
 
 void TGeneralMapSystem::SetSeparatrixChecks(bool checked) {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(checked);
+    SetSpareChecks(2, checked);
 }
 
 void TGeneralMapSystem::SeparatricesClick() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(!item->Checked());
+    ToggleSpareChecks(2);
 }
 
-std::int16_t TGeneralMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                 std::array<TMenuItem*, 4>& popupItems,
-                                                 TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    MainMenuItems[2] = mainItems[1];
-    PopupMenuItems[2] = popupItems[1];
-    MainSeparator = mainSeparator;
-    PopupSeparator = popupSeparator;
-    const bool applies = Dimension == 2 && DrawType == DrawTypes::Map;
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
-        item->SetChecked(false);
-        item->SetOnClick([this] { SeparatricesClick(); });
-        item->SetVisible(applies);
-    }
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(applies);
-    return 1;
-}
+// ---- What the system can do ----
 
-std::int16_t TGeneralMapSystem::SetEnglishCaptions() {
-    CaptionSpareItems(2, SeparatricesCaptionId, false);
-    return 1;
-}
-
-std::int16_t TGeneralMapSystem::SetRussianCaptions() {
-    CaptionSpareItems(2, SeparatricesCaptionId, true);
-    return 1;
-}
-
-std::int16_t TGeneralMapSystem::RemoveMenuItems() {
-    ReleaseSpareItems(2);
-    HideSpareSeparators();
-    return 1;
+TUserFamily TGeneralMapSystem::Family() const {
+    return TUserFamily::Map;
 }
 
 // ---- TMapSystem: drawing ----
@@ -313,9 +312,10 @@ std::int16_t TMapSystem::DrawMap(Canvas* canvas1, Canvas* canvas2) {
     const bool separatrix = SeparatrixChecked();
     const bool continuation =
         separatrix && !StartNewSeparatrix && IsCompleteSeparatrixRecord(DrawingSaver->Count() - 1);
-    if (separatrix && !continuation && (Division < 1 || SubHarmonic < 1))
+    if (separatrix && !continuation && !SeparatrixCountsFit(Division, SubHarmonic))
         throw ERangeError("A separatrix needs at least one partition subinterval and a subharmonic order of "
-                          "at least 1");
+                          "at least 1, and no more of them than memory holds");
+    FormulaFailed = false;
 
     const TColor color = GraphSettings.DrawColor;
     for (Canvas* c : {canvas1, canvas2})
@@ -368,7 +368,8 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     FpGuard guard;
     std::uint64_t passes = PumpPasses();
     try {
-        for (std::int32_t it = 1; it <= Iterations; ++it) {
+        // 64 bits: the largest count must not overflow the counter.
+        for (std::int64_t it = 1; it <= Iterations; ++it) {
             ApplyMap(from, to);
             WrapPoint();
             CheckMapFaults();
@@ -400,7 +401,7 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
                 StopDrawingFlag = false;
                 throw EStopDrawing(SDrawingCanceled);
             }
-            const std::int32_t now = RoundRatio(std::int64_t{it} * 100, Iterations);
+            const std::int32_t now = RoundRatio(it * 100, Iterations);
             if (now != progress) {
                 progress = now;
                 DrawProgressGauge->SetProgress(now);
@@ -417,6 +418,7 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     } catch (const EFormulaRuntime&) {
         // The formula library has shown its message.
         std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
+        FormulaFailed = true;
         return 0;
     }
     return 1;
@@ -446,7 +448,18 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
             SeparatrixY.assign(static_cast<std::size_t>(d), 0);
             imageX.assign(static_cast<std::size_t>(m), 0);
             imageY.assign(static_cast<std::size_t>(m), 0);
+            // m may be large: the images of P0 go through the pump so that Esc reaches them.
+            std::uint64_t passes = PumpPasses();
             for (std::int32_t k = 0; k < m; ++k) {
+                ProcessMessages();
+                if (PumpPasses() != passes) {
+                    passes = PumpPasses();
+                    ClearFpFaults();
+                }
+                if (StopDrawingFlag) {
+                    StopDrawingFlag = false;
+                    throw EStopDrawing(SDrawingCanceled);
+                }
                 ClearStaleFaults();
                 ApplyMap(from, to);
                 X[1] = y[0];
@@ -497,7 +510,7 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
 
         const std::int32_t iterations = SeparIterations;
         unsigned char pair[PairSize];
-        for (std::int32_t it = 1; it <= iterations; ++it) {
+        for (std::int64_t it = 1; it <= iterations; ++it) {
             for (std::int32_t j = 0; j < d; ++j) {
                 ProcessMessages();
                 if (StopDrawingFlag) {
@@ -542,6 +555,7 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
         return 0;
     } catch (const EFormulaRuntime&) {
         std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
+        FormulaFailed = true;
         return 0;
     }
     return 1;
@@ -551,10 +565,29 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
 
 namespace {
 
+// Keeps the current and previous point of a system while records are replayed through them: a repaint
+// must not move the point the next drawing starts from.
+class TMapStateKeeper {
+public:
+    explicit TMapStateKeeper(TSystem& system) : System_(system), X_(system.X), XPrev_(system.XPrev) {}
+    ~TMapStateKeeper() {
+        System_.X = X_;
+        System_.XPrev = XPrev_;
+    }
+    TMapStateKeeper(const TMapStateKeeper&) = delete;
+    TMapStateKeeper& operator=(const TMapStateKeeper&) = delete;
+
+private:
+    TSystem& System_;
+    decltype(TSystem::X) X_;
+    decltype(TSystem::XPrev) XPrev_;
+};
+
 // Walks the map records in store order: each record's colour, then its points ('P') or segments ('S',
 // 'C'); other kinds and whatever a record holds short of a whole point or pair are passed over.
 template <class OnColour, class OnPoint, class OnSegment>
 void WalkMapRecords(TSystem& system, OnColour onColour, OnPoint onPoint, OnSegment onSegment) {
+    const TMapStateKeeper keep(system);
     const std::int32_t n = std::clamp<std::int32_t>(system.Dimension, 0, TSystem::MaxDimension);
     const std::int32_t pointSize = ExtendedSize * n;
     for (std::int32_t i = 0; i < DrawingSaver->Count(); ++i) {

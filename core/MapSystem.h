@@ -66,11 +66,9 @@ public:
     std::int16_t SetDefaults() override;
     std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
-    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
-                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
-    std::int16_t SetRussianCaptions() override;
-    std::int16_t SetEnglishCaptions() override;
-    std::int16_t RemoveMenuItems() override;
+    // Item 2 "Draw &Separatrices" for a plane map in the draw type Map, the separators with it.
+    TSpareItemTable SpareItems() const override;
+    TUserFamily Family() const override;
     bool CheckSlideRecord(std::int32_t index) const override;
 
     // ---- Helpers shared with the bases of the systems library ----
@@ -106,6 +104,9 @@ public:
     std::int32_t SubHarmonic = 1;         // one separatrix step applies the map this many times (at least 1)
     std::vector<long double> SeparatrixX; // the current separatrix points, Division of them
     std::vector<long double> SeparatrixY;
+    // Set when the last drawing ended on a failed formula run: the failure would come back with every
+    // further drawing of a slide, so the replay of its lines ends there.
+    bool FormulaFailed = false;
 };
 
 class TMapSystem : public TGeneralMapSystem {

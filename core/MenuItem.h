@@ -17,6 +17,9 @@ public:
 
     virtual void SetCaption(const std::string& caption) = 0;
     virtual std::string Caption() const = 0;
+    // A plain command shows no check mark; a checkable one shows its state.
+    virtual void SetCheckable(bool checkable) = 0;
+    virtual bool Checkable() const = 0;
     virtual void SetChecked(bool checked) = 0;
     virtual bool Checked() const = 0;
     virtual void SetVisible(bool visible) = 0;
@@ -30,6 +33,8 @@ class TMemoryMenuItem : public TMenuItem {
 public:
     void SetCaption(const std::string& caption) override { caption_ = caption; }
     std::string Caption() const override { return caption_; }
+    void SetCheckable(bool checkable) override { checkable_ = checkable; }
+    bool Checkable() const override { return checkable_; }
     void SetChecked(bool checked) override { checked_ = checked; }
     bool Checked() const override { return checked_; }
     void SetVisible(bool visible) override { visible_ = visible; }
@@ -45,6 +50,7 @@ public:
 
 private:
     std::string caption_;
+    bool checkable_ = true;
     bool checked_ = false;
     bool visible_ = false;
     ClickHandler onClick_;

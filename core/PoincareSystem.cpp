@@ -7,6 +7,7 @@
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
 #include "core/MenuItem.h"
+#include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
 #include "platform/Errors.h"
@@ -164,10 +165,10 @@ std::int16_t TDiffEqPoincMapSystem::RestoreLastDrawingState() {
             const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
             const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
             // Only settings a separatrix can be drawn with are taken over.
-            if (d >= 1)
+            if (SeparatrixCountsFit(d, m)) {
                 Division = d;
-            if (m >= 1)
                 SubHarmonic = m;
+            }
         }
         // A continuation reads the points from the record itself; the cells are only made for a record
         // that can be continued, whose size bounds D.
@@ -239,61 +240,31 @@ bool TDiffEqPoincMapSystem::CompleteSeparatrixRecord(const TSaver& saver, std::i
 
 // ---- Menu items ----
 
+TSpareItemTable TDiffEqPoincMapSystem::SpareItems() const {
+    static const TSpareItem rows[] = {
+        ReverseTimeItem,
+        {.Slot = 2,
+         .CaptionId = SeparatricesCaptionId,
+         .ShownIn = OnlyIn(DrawTypes::Map),
+         .Sets = Command<&TDiffEqPoincMapSystem::SeparatricesClick>},
+    };
+    return {rows, TSeparators::Shown};
+}
+
 bool TDiffEqPoincMapSystem::SeparatrixMode() const {
-    return MainMenuItems[2] != nullptr && MainMenuItems[2]->Checked();
+    return SpareChecked(2);
 }
 
 void TDiffEqPoincMapSystem::SetSeparatrixChecks(bool checked) {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(checked);
+    SetSpareChecks(2, checked);
 }
 
 void TDiffEqPoincMapSystem::ShowSeparatrixItems() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetVisible(DrawType == DrawTypes::Map);
+    ShowSpareItems();
 }
 
 void TDiffEqPoincMapSystem::SeparatricesClick() {
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetChecked(!item->Checked());
-}
-
-std::int16_t TDiffEqPoincMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                     std::array<TMenuItem*, 4>& popupItems,
-                                                     TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    TDiffEqSystem::InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator);
-    MainMenuItems[2] = mainItems[1];
-    PopupMenuItems[2] = popupItems[1];
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(SeparatricesCaptionId, false));
-        item->SetChecked(false);
-        item->SetOnClick([this] { SeparatricesClick(); });
-    }
-    ShowSeparatrixItems();
-    return 1;
-}
-
-std::int16_t TDiffEqPoincMapSystem::SetRussianCaptions() {
-    TDiffEqSystem::SetRussianCaptions();
-    CaptionSpareItems(2, SeparatricesCaptionId, true);
-    return 1;
-}
-
-std::int16_t TDiffEqPoincMapSystem::SetEnglishCaptions() {
-    TDiffEqSystem::SetEnglishCaptions();
-    CaptionSpareItems(2, SeparatricesCaptionId, false);
-    return 1;
-}
-
-std::int16_t TDiffEqPoincMapSystem::RemoveMenuItems() {
-    ReleaseSpareItems(2);
-    MainMenuItems[2] = PopupMenuItems[2] = nullptr;
-    return TDiffEqSystem::RemoveMenuItems();
+    ToggleSpareChecks(2);
 }
 
 // ---- Points ----
@@ -348,16 +319,17 @@ std::int16_t TDiffEqPoincMapSystem::ReadCountParams(const std::string& fileName)
         TimeStep = value;
         SyncReverseTimeChecks();
     }
+    // Only the size of the bound counts, as in the dialog.
     if (read("IntegrFault") && TryStrToFloat(text, value))
-        IntegrFault = value;
+        IntegrFault = std::fabs(value);
     std::int32_t count = 0;
     if (read("Iterations") && TryStrToInt(text, count))
         Iterations = count;
-    if (read("Division") && TryStrToInt(text, count) && count >= 1)
+    if (read("Division") && TryStrToInt(text, count) && SeparatrixCountFits(count))
         Division = count;
     if (read("SeparIterations") && TryStrToInt(text, count))
         SeparIterations = count;
-    if (read("SubHarmonic") && TryStrToInt(text, count) && count >= 1)
+    if (read("SubHarmonic") && TryStrToInt(text, count) && SeparatrixCountsFit(Division, count))
         SubHarmonic = count;
     return 1;
 }

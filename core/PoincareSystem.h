@@ -71,11 +71,7 @@ public:
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
     // Item 1 "&Reverse Time" (checked while TimeStep < 0), item 2 "Draw &Separatrices" (unchecked,
     // visible only for "Map"), both separators shown.
-    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
-                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
-    std::int16_t SetRussianCaptions() override;
-    std::int16_t SetEnglishCaptions() override;
-    std::int16_t RemoveMenuItems() override;
+    TSpareItemTable SpareItems() const override;
     // "Map": a point or separatrix record read from a slide holds its header (D and m of at least 1 for
     // a separatrix) and finite numbers only. Records of other kinds are the subclasses' business.
     bool CheckSlideRecord(std::int32_t index) const override;

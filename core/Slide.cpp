@@ -1,9 +1,10 @@
 #include "core/Slide.h"
 
-#include <fstream>
+#include <optional>
 #include <unordered_map>
 
 #include "core/Globals.h"
+#include "core/IniDocument.h"
 #include "core/IniFile.h"
 #include "core/Saver.h"
 #include "core/TvConsts.h"
@@ -176,17 +177,13 @@ bool DecodeSlideDataLine(std::string_view line, std::vector<unsigned char>& out)
 
 bool ReadSlideDataRecords(const std::string& fileName, TSaver& saver,
                           const std::function<bool(std::int32_t index)>& recordOk) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    TIniDocument own;
+    const TIniDocument* document = IniDocumentOf(fileName, own);
+    if (!document)
         return false;
-    std::string line;
-    bool found = false;
-    while (ReadIniLine(in, line))
-        if (line == "[Data]") {
-            found = true;
-            break;
-        }
-    if (!found)
+    // Every line after the section line belongs to [Data]: a later section line is a bad line.
+    const std::optional<std::string_view> data = document->TextAfter("[Data]");
+    if (!data)
         return false;
 
     const std::int32_t before = saver.Count();
@@ -203,58 +200,46 @@ bool ReadSlideDataRecords(const std::string& fileName, TSaver& saver,
         saver.WriteBuffer(record.data(), static_cast<std::int32_t>(record.size()));
         return !recordOk || recordOk(saver.Count() - 1);
     };
-    while (ReadIniLine(in, line)) {
-        std::string_view text(line);
+    bool good = true;
+    ForEachIniLine(*data, [&](std::string_view text) {
         if (!text.empty() && text.front() == '#') {
             if (haveRecord && !store())
-                return fail();
+                return good = false;
             record.clear();
             haveRecord = true;
             text.remove_prefix(1);
             // A record line holding only '#' is a record of no bytes.
-            if (!text.empty() && !DecodeSlideDataLine(text, record))
-                return fail();
-            continue;
+            return good = text.empty() || DecodeSlideDataLine(text, record);
         }
-        if (!haveRecord || !DecodeSlideDataLine(text, record))
-            return fail();
-        if (record.size() > MaxStreamSize)
-            return fail();
-    }
-    if (!haveRecord || !store())
+        return good = haveRecord && DecodeSlideDataLine(text, record) && record.size() <= MaxStreamSize;
+    });
+    if (!good || !haveRecord || !store())
         return fail();
     return true;
 }
 
 std::vector<std::string> ReadDrawingLines(const std::string& fileName) {
     std::vector<std::string> values;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    TIniDocument own;
+    const TIniDocument* document = IniDocumentOf(fileName, own);
+    if (!document)
         return values;
-    std::string line;
-    bool found = false;
-    while (ReadIniLine(in, line))
-        if (line == "[Drawing]") {
-            found = true;
-            break;
-        }
-    if (!found)
+    const std::optional<std::string_view> section = document->SectionBody("[Drawing]");
+    if (!section)
         return values;
     // Each key's first line, as a lookup of that key would find it.
-    std::unordered_map<std::string, std::string> keys;
-    while (ReadIniLine(in, line)) {
-        if (!line.empty() && line.front() == '[')
-            break;
+    std::unordered_map<std::string_view, std::string_view> keys;
+    ForEachIniLine(*section, [&keys](std::string_view line) {
         const std::size_t eq = line.find('=');
-        if (eq == std::string::npos || eq == 0)
-            continue;
-        keys.try_emplace(line.substr(0, eq), line.substr(eq + 1));
-    }
+        if (eq != std::string_view::npos && eq != 0)
+            keys.try_emplace(line.substr(0, eq), line.substr(eq + 1));
+        return true;
+    });
     for (std::size_t k = 1;; ++k) {
         const auto it = keys.find("D" + std::to_string(k));
         if (it == keys.end())
             break;
-        values.push_back(std::move(it->second));
+        values.emplace_back(it->second);
     }
     return values;
 }

@@ -11,10 +11,39 @@ namespace tv {
 
 std::unique_ptr<TSystemList> SystemList;
 
+namespace {
+
+QString ToQt(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Two names are the same for SameCatalogueName exactly when their folded forms are equal: both use
+// Unicode's simple case folding.
+std::string Folded(std::string_view name) {
+    return ToQt(name).toCaseFolded().toStdString();
+}
+
+} // namespace
+
 bool SameCatalogueName(std::string_view a, std::string_view b) {
-    const QString qa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-    const QString qb = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
-    return qa.compare(qb, Qt::CaseInsensitive) == 0;
+    return ToQt(a).compare(ToQt(b), Qt::CaseInsensitive) == 0;
+}
+
+template <class Items, class NameOf>
+std::int32_t TSystemList::Lookup(NameIndex& index, const Items& items, NameOf nameOf, std::string_view name) {
+    if (!index.Valid) {
+        index.First.clear();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            index.First.try_emplace(Folded(nameOf(items[i])), static_cast<std::int32_t>(i));
+        index.Valid = true;
+    }
+    const auto it = index.First.find(Folded(name));
+    return it == index.First.end() ? -1 : it->second;
+}
+
+void TSystemList::Note(NameIndex& index, const std::string& name, std::int32_t position) {
+    if (index.Valid)
+        index.First.try_emplace(Folded(name), position);
 }
 
 TSystemList::TSystemList() = default;
@@ -43,10 +72,8 @@ TSystem* TSystemList::Objects(std::int32_t i) const {
 }
 
 std::int32_t TSystemList::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (SameCatalogueName(entries_[i].Name, name))
-            return static_cast<std::int32_t>(i);
-    return -1;
+    return Lookup(
+        entryNames_, entries_, [](const Entry& e) -> const std::string& { return e.Name; }, name);
 }
 
 std::int32_t TSystemList::IndexOfObject(const TSystem* system) const {
@@ -58,22 +85,27 @@ std::int32_t TSystemList::IndexOfObject(const TSystem* system) const {
 
 void TSystemList::Add(std::string name, std::unique_ptr<TSystem> system) {
     entries_.push_back({std::move(name), std::move(system)});
+    Note(entryNames_, entries_.back().Name, Count() - 1);
 }
 
 std::unique_ptr<TSystem> TSystemList::Delete(std::int32_t i) {
     CheckIndex(i, entries_.size());
     std::unique_ptr<TSystem> system = std::move(entries_[std::size_t(i)].System);
     entries_.erase(entries_.begin() + i);
+    entryNames_.Valid = false;
     return system;
 }
 
 void TSystemList::Clear() {
     categories_.clear();
+    categoryNames_.Valid = false;
+    entryNames_.Valid = false;
     // Freed in list order; each entry leaves the list before its object goes, so a destructor that looks
     // at the catalogue never meets a half-destroyed system.
     while (!entries_.empty()) {
         std::unique_ptr<TSystem> system = std::move(entries_.front().System);
         entries_.erase(entries_.begin());
+        entryNames_.Valid = false;
         system.reset();
     }
 }
@@ -89,10 +121,8 @@ const std::vector<TSystem*>& TSystemList::CategorySystems(std::int32_t k) const 
 }
 
 std::int32_t TSystemList::IndexOfCategory(std::string_view name) const {
-    for (std::size_t k = 0; k < categories_.size(); ++k)
-        if (SameCatalogueName(categories_[k].Name, name))
-            return static_cast<std::int32_t>(k);
-    return -1;
+    return Lookup(
+        categoryNames_, categories_, [](const Category& c) -> const std::string& { return c.Name; }, name);
 }
 
 bool TSystemList::FindInCategories(const TSystem* system, std::int32_t& category,
@@ -136,6 +166,7 @@ void RegisterSystem(const std::string& Name, const std::string& Category, const 
     if (newCategory) {
         list.categories_.push_back({Category, {}});
         k = static_cast<std::int32_t>(list.categories_.size()) - 1;
+        TSystemList::Note(list.categoryNames_, Category, k);
     }
     auto& systems = list.categories_[std::size_t(k)].Systems;
     systems.push_back(system);
@@ -162,14 +193,40 @@ std::unique_ptr<TSystem> UnregisterSystem(TSystem* System) {
 
         auto& systems = list.categories_[std::size_t(k)].Systems;
         systems.erase(systems.begin() + position);
-        if (systems.empty())
+        if (systems.empty()) {
             list.categories_.erase(list.categories_.begin() + k);
+            list.categoryNames_.Valid = false;
+        }
         const std::int32_t i = list.IndexOfObject(System);
         return i >= 0 ? list.Delete(i) : nullptr;
     } catch (const std::exception& e) {
         Messages().ShowMessage(e.what());
         return nullptr;
     }
+}
+
+bool MoveSystemToCategory(TSystem* System, const std::string& Category) {
+    if (!SystemList || !System)
+        return false;
+    TSystemList& list = *SystemList;
+    const std::int32_t i = list.IndexOfObject(System);
+    if (i < 0)
+        return false;
+    const std::string name = list.Names(i);
+    list.moving_ = System;
+    std::unique_ptr<TSystem> owned = UnregisterSystem(System);
+    if (!owned) {
+        list.moving_ = nullptr;
+        return false;
+    }
+    try {
+        RegisterSystem(name, Category, "", std::move(owned));
+    } catch (...) {
+        list.moving_ = nullptr;
+        throw;
+    }
+    list.moving_ = nullptr;
+    return true;
 }
 
 } // namespace tv

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -67,10 +68,14 @@ public:
     void AddListener(TCatalogueListener* listener);
     void RemoveListener(TCatalogueListener* listener);
 
+    // True while MoveSystemToCategory takes `system` out and back in: the object stays the same.
+    bool Moving(const TSystem* system) const { return system && system == moving_; }
+
 private:
     friend void RegisterSystem(const std::string&, const std::string&, const std::string&,
                                std::unique_ptr<TSystem>);
     friend std::unique_ptr<TSystem> UnregisterSystem(TSystem*);
+    friend bool MoveSystemToCategory(TSystem*, const std::string&);
 
     struct Entry {
         std::string Name;
@@ -81,11 +86,24 @@ private:
         std::vector<TSystem*> Systems;
     };
 
+    // Letter-case-free lookups of entry and category names: the first position of every folded name,
+    // kept up to date while the list grows and rebuilt on the next lookup after a removal.
+    struct NameIndex {
+        std::unordered_map<std::string, std::int32_t> First;
+        bool Valid = false;
+    };
+    template <class Items, class NameOf>
+    static std::int32_t Lookup(NameIndex& index, const Items& items, NameOf nameOf, std::string_view name);
+    static void Note(NameIndex& index, const std::string& name, std::int32_t position);
+
     void CheckIndex(std::int32_t i, std::size_t size) const;
 
     std::vector<Entry> entries_;
     std::vector<Category> categories_;
     std::vector<TCatalogueListener*> listeners_;
+    const TSystem* moving_ = nullptr;
+    mutable NameIndex entryNames_;
+    mutable NameIndex categoryNames_;
 };
 
 // The program's catalogue: created by the main window before any registration, freed (with every system)
@@ -102,6 +120,12 @@ void RegisterSystem(const std::string& Name, const std::string& Category, const 
 // SystemList, and hands the object back to the caller; listeners hear of it before. A system that no
 // category holds is left alone and null is returned. Never raises: a failure is shown in a message box.
 std::unique_ptr<TSystem> UnregisterSystem(TSystem* System);
+
+// Gives a registered system another category: UnregisterSystem, then RegisterSystem under the same name
+// with an empty default slide, so it goes to the end of the catalogue and of that category. Listeners hear
+// both steps, with Moving(System) true, so a window that shows the system keeps it with its drawings.
+// False (and nothing changed) when no category holds the system.
+bool MoveSystemToCategory(TSystem* System, const std::string& Category);
 
 // Letter-case-insensitive comparison of catalogue and category names (Unicode-aware).
 bool SameCatalogueName(std::string_view a, std::string_view b);

@@ -22,6 +22,7 @@
 
 #include "core/Axis.h"
 #include "core/Globals.h"
+#include "core/SpareItems.h"
 #include "platform/Canvas.h"
 
 namespace tv {
@@ -30,6 +31,7 @@ class FormulaProgram;
 class TEPSFile;
 class TMenuItem;
 class TAxesTarget;
+class TDiffEq3_2System;
 
 class TSystem {
 public:
@@ -113,12 +115,13 @@ public:
     virtual std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2);
     virtual std::int16_t SaveSlide(const std::string& fileName, bool fullData);
     // The spare menu items the main window lends while the system is current (entry k - 1 of each list is
-    // item k). The base takes none.
+    // item k): the rows of SpareItems() take theirs, and the separators fare as the table says. 1.
     virtual std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
                                           std::array<TMenuItem*, 4>& popupItems, TMenuItem* mainSeparator,
                                           TMenuItem* popupSeparator);
     virtual std::int16_t SetRussianCaptions();
     virtual std::int16_t SetEnglishCaptions();
+    // The items hidden, unbound and given back; the separators hidden unless the table leaves them alone.
     virtual std::int16_t RemoveMenuItems();
     // "Tavrel - [<Name> - <draw type>]".
     virtual std::string GetCaption();
@@ -135,6 +138,24 @@ public:
     // Whether record `index` of the drawing store, just read from a slide's [Data], can be replayed and
     // continued safely: branches check what bounds their reads and allocations. Here: the colour is there.
     virtual bool CheckSlideRecord(std::int32_t index) const;
+
+    // ---- What the system can do, asked by the main window and the user-system editor ----
+
+    // The commands the system adds on spare menu items, one row each. None here.
+    virtual TSpareItemTable SpareItems() const;
+    // Pictures painted through the 256-entry palette: the default palette is loaded anew when the system
+    // is selected. False here.
+    virtual bool UsesPalette() const;
+    // Whether a slide of the present picture can carry the full computed data ([Data]). False here.
+    virtual bool CanSaveFullData() const;
+    // Whether the system has a time step that can run backwards (Ctrl with a drawing command), and the
+    // change of its sign. Neither here.
+    virtual bool CanDrawBackwards() const;
+    virtual void ReverseTimeStep();
+    // The kind of equations, as the user-system editor and file tell them apart. Other here.
+    virtual TUserFamily Family() const;
+    // The periodically forced equation with its forcing frequency; none here.
+    virtual TDiffEq3_2System* ForcedEquation();
 
     // ---- Plain operations ----
 
@@ -208,11 +229,12 @@ protected:
     // Raises the error of an operation that the concrete class should have provided.
     [[noreturn]] void Abstract(const char* operation) const;
 
-    // Spare items k of the main and the popup menu, while the system holds them: captions from the
-    // text of the English id in either language; hiding and unbinding them; hiding both separators.
-    void CaptionSpareItems(int k, int englishId, bool russian);
-    void ReleaseSpareItems(int k);
-    void HideSpareSeparators();
+    // The items of SpareItems() made visible or hidden for the present draw type, after it changed.
+    void ShowSpareItems();
+    // The check mark of spare item k (the main menu's), and both items' marks set or each one inverted.
+    bool SpareChecked(int k) const;
+    void SetSpareChecks(int k, bool checked);
+    void ToggleSpareChecks(int k);
 
 private:
     // The axes painters of the fractal edges and of the oblique view, each on one back end.

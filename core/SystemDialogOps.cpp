@@ -1,5 +1,5 @@
-// TSystem's own dialogs (parameters, initial point, plot options), the spare menu items of the base
-// class (none) and the formulas of a user-defined system.
+// TSystem's own dialogs (parameters, initial point, plot options), the spare menu items of every system
+// (from its table), what a system can do, and the formulas of a user-defined system.
 #include "core/System.h"
 
 #include <algorithm>
@@ -58,44 +58,105 @@ std::int16_t TSystem::EditGraphParams() {
     return 2;
 }
 
-// ---- Menu items: the base class borrows none ----
+// ---- Menu items: the rows of the system's table ----
 
-std::int16_t TSystem::InstallMenuItems(std::array<TMenuItem*, 4>&, std::array<TMenuItem*, 4>&, TMenuItem*,
-                                       TMenuItem*) {
+TSpareItemTable TSystem::SpareItems() const {
+    return {};
+}
+
+std::int16_t TSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
+                                       std::array<TMenuItem*, 4>& popupItems, TMenuItem* mainSeparator,
+                                       TMenuItem* popupSeparator) {
+    const TSpareItemTable table = SpareItems();
+    if (table.Rows.empty() && table.Separators == TSeparators::Untouched)
+        return 1; // takes nothing
+    InstallSpareItems(table.Rows, *this, *this, {MainMenuItems, PopupMenuItems}, mainItems, popupItems);
+    MainSeparator = mainSeparator;
+    PopupSeparator = popupSeparator;
+    bool shown = false;
+    switch (table.Separators) {
+    case TSeparators::Untouched:
+        return 1;
+    case TSeparators::Shown:
+        shown = true;
+        break;
+    case TSeparators::Hidden:
+        break;
+    case TSeparators::WithItems:
+        shown = std::any_of(table.Rows.begin(), table.Rows.end(), [this](const TSpareItem& row) {
+            return SpareItemApplies(row.ShownIn, row.PlaneOnly, *this);
+        });
+        break;
+    }
+    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
+        if (separator)
+            separator->SetVisible(shown);
     return 1;
 }
 
 std::int16_t TSystem::SetRussianCaptions() {
+    CaptionSpareItems(SpareItems().Rows, {MainMenuItems, PopupMenuItems}, true);
     return 1;
 }
 
 std::int16_t TSystem::SetEnglishCaptions() {
+    CaptionSpareItems(SpareItems().Rows, {MainMenuItems, PopupMenuItems}, false);
     return 1;
 }
 
 std::int16_t TSystem::RemoveMenuItems() {
+    const TSpareItemTable table = SpareItems();
+    ReleaseSpareItems(table.Rows, {MainMenuItems, PopupMenuItems});
+    if (table.Separators != TSeparators::Untouched)
+        for (TMenuItem* separator : {MainSeparator, PopupSeparator})
+            if (separator)
+                separator->SetVisible(false);
+    // The items go back to the main window, which may lend them to the next system.
+    MainSeparator = PopupSeparator = nullptr;
     return 1;
 }
 
-void TSystem::CaptionSpareItems(int k, int englishId, bool russian) {
+void TSystem::ShowSpareItems() {
+    tv::ShowSpareItems(SpareItems().Rows, *this, {MainMenuItems, PopupMenuItems});
+}
+
+bool TSystem::SpareChecked(int k) const {
+    return SpareItemChecked(MainMenuItems, k);
+}
+
+void TSystem::SetSpareChecks(int k, bool checked) {
+    SetSpareItemChecks({MainMenuItems, PopupMenuItems}, k, checked);
+}
+
+void TSystem::ToggleSpareChecks(int k) {
+    // Each item's mark is inverted on its own, as a click on either would.
     for (TMenuItem* item : {MainMenuItems[k], PopupMenuItems[k]})
         if (item)
-            item->SetCaption(MenuCaption(englishId, russian));
+            item->SetChecked(!item->Checked());
 }
 
-void TSystem::ReleaseSpareItems(int k) {
-    for (TMenuItem* item : {MainMenuItems[k], PopupMenuItems[k]}) {
-        if (!item)
-            continue;
-        item->SetVisible(false);
-        item->SetOnClick({});
-    }
+// ---- What the system can do: the base can do none of it ----
+
+bool TSystem::UsesPalette() const {
+    return false;
 }
 
-void TSystem::HideSpareSeparators() {
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(false);
+bool TSystem::CanSaveFullData() const {
+    return false;
+}
+
+bool TSystem::CanDrawBackwards() const {
+    return false;
+}
+
+void TSystem::ReverseTimeStep() {}
+
+TUserFamily TSystem::Family() const {
+    return TUserFamily::Other;
+}
+
+TDiffEq3_2System* TSystem::ForcedEquation() {
+    return nullptr;
 }
 
 // ---- Formulas ----

@@ -95,6 +95,7 @@ std::int16_t TSystem::ReadSystemAndGraph(const std::string& fileName) {
     const std::string file = fileName.empty() ? DefaultSlide : fileName;
     if (file.empty())
         return 1;
+    const TIniReadScope reading(file);
     const auto read = [&file](std::string_view section, const std::string& key, std::string& value) {
         return ReadIniString(file, section, key, value) == 1;
     };
@@ -149,6 +150,9 @@ std::int16_t TSystem::ReadSystemAndGraph(const std::string& fileName) {
         }
         if (minText == maxText || axis.Max <= axis.Min)
             axis.Max = axis.Min + 1;
+        // Beyond about 2^64 in magnitude Min + 1 is Min again: such an axis would have no width.
+        if (!(axis.Max > axis.Min))
+            return 0;
         if (read("[Graph]", "Mark" + n, text))
             axis.Mark = TryStrToFloat(text, value) ? value : 0;
         plotted[i] = k;

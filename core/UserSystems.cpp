@@ -118,13 +118,9 @@ int UserSystemTypeRow(std::string_view typeName) {
 }
 
 TUserFamily UserSystemFamily(const TSystem& system) {
-    if (dynamic_cast<const TGeneralMapSystem*>(&system))
-        return TUserFamily::Map;
-    if (dynamic_cast<const TDiffEq3_2System*>(&system))
-        return TUserFamily::ForcedODE;
-    if (dynamic_cast<const TDiffEqSystem*>(&system))
-        return TUserFamily::ODE;
-    // The parabolic systems are told by their type name: their classes are not part of the core.
+    if (const TUserFamily family = system.Family(); family != TUserFamily::Other)
+        return family;
+    // The parabolic systems are told by their type name until their classes answer for themselves.
     const int row = UserSystemTypeRow(system.TypeName);
     if (row == UserTypeRows::Diffusion1D || row == UserTypeRows::Diffusion2D)
         return TUserFamily::Diffusion;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Globals.h"
+
 namespace tv {
 
 class TSystem;
@@ -40,10 +42,7 @@ enum : int {
 // The row (1..8) whose type name equals `typeName` exactly (letter case counts), UserTypeRows::None else.
 int UserSystemTypeRow(std::string_view typeName);
 
-enum class TUserFamily { Map, ForcedODE, ODE, Diffusion, Other };
-
-// The family of a system, told apart by its class: a map, a periodically forced equation, another
-// differential equation; a system of a diffusion type; anything else.
+// The family of a system as it tells it (TSystem::Family); a system of a diffusion type by its type name.
 TUserFamily UserSystemFamily(const TSystem& system);
 
 // Rows 4 to 6 and 2 have their dimension fixed to 2; the others take any accepted dimension.

@@ -1,24 +1,34 @@
-// Slides: any bytes are loaded as a slide of a map (the built-in Hénon map) and of a trajectory system (the
-// built-in Lorenz system) on small canvases, as the main window loads them: [System], [Graph], [Count],
-// then [Data] or the drawings rebuilt from [Drawing]. Whatever the file says, the reader must not fault;
-// a refusal or an exception with a message is a fine answer (the main window shows the message).
+// Slides: any bytes are loaded as a slide of every kind of system that reads its own sections, on small
+// canvases, as the main window loads them: [System], [Graph], [Count], then [Data] or the drawings
+// rebuilt from [Drawing]. The systems are built-in maps (Hénon with basins, Meiss-Gomez without), the
+// Julia set (escape-time pictures and orbits), the Lorenz flow, a forced system on the torus and user
+// systems of the map and forced types, whose formulas run in the drawings. Whatever the file says, the
+// reader must not fault; a refusal or an exception with a message is a fine answer (the main window shows
+// the message).
 //
 // The drawings are computed with the counts the file gives, which may ask for days of work. The harness
 // plays the user who presses Esc: the pump's clock is replaced by one that counts its readings and, after
-// StepBudget of them in one input, raises the stop flag that every drawing loop tests between its steps.
+// StepBudget of them or TimeBudget in one input, raises the stop flag that every drawing loop tests
+// between its steps.
 #include "FileFuzzSupport.h"
 
 #include "core/DiffEqSystem.h"
+#include "core/FormulaProgram.h"
 #include "core/Globals.h"
 #include "core/GraphSettings.h"
 #include "core/IntegrateMethod.h"
 #include "core/MenuItem.h"
 #include "core/Saver.h"
 #include "core/TvConsts.h"
+#include "core/UserSystems.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Pump.h"
+#include "systems/FrBound.h"
+#include "systems/HamTorus.h"
 #include "systems/Henon2.h"
+#include "systems/Julia.h"
 #include "systems/Lorenz.h"
+#include "systems/Meiss.h"
 
 #include <array>
 #include <chrono>
@@ -29,16 +39,24 @@ using namespace tv::fuzz;
 
 namespace {
 
-// Readings of the pump's clock per input; the pump reads it at least once in PumpMaxStride steps.
+// Readings of the pump's clock per input; the pump reads it at least once in PumpMaxStride steps. Loops
+// that look at the pump only every few million steps (one escape orbit) meet the time budget instead.
 constexpr long StepBudget = 2000;
+constexpr std::int64_t TimeBudget = 500'000'000; // ns
 long clockReadings = 0;
+std::int64_t loadStart = 0;
 
-std::int64_t CountingClock() {
-    if (++clockReadings > StepBudget)
-        StopDrawingFlag = true;
+std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+std::int64_t CountingClock() {
+    const std::int64_t now = Now();
+    if (++clockReadings > StepBudget || now - loadStart > TimeBudget)
+        StopDrawingFlag = true;
+    return now;
 }
 
 struct MenuItems {
@@ -58,6 +76,7 @@ void Load(TSystem& system, const std::string& path) {
         TGraphSettings(clBlue, clWhite, clBlack, 64, 48, TRect{0, 0, 63, 47}, FontSpec{}, FontSpec{});
     StopDrawingFlag = false;
     clockReadings = 0;
+    loadStart = Now();
     ImageCanvas screen(64, 48), picture(64, 48);
     MenuItems items;
     items.LendTo(system);
@@ -71,6 +90,19 @@ void Load(TSystem& system, const std::string& path) {
     StopDrawingFlag = false;
 }
 
+// A user system of the given class, with two state variables, two parameters and its formulas.
+template <class T> std::unique_ptr<T> UserSystem(const char* name, const char* formula) {
+    auto system = CreateUserSystem<T>();
+    system->Name = name;
+    system->SetDimension(2);
+    system->NParam = 2;
+    system->Params[1] = 1.4L;
+    system->Params[2] = 0.3L;
+    system->SetFormulaText(formula, FormulaTextCapacity);
+    SetUserDefaultAxes(*system);
+    return system;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -78,6 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     LoadEnglishTexts();
     CreateIntegrateMethods(); // the trajectory system takes its method at construction
     SetPumpClock(CountingClock);
+    setFormulaMessageHandler([](FormulaMessageKind, const std::string&, const std::string&) {});
     return 0;
 }
 
@@ -93,6 +126,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         flow.Name = "Lorenz";
         Load(flow, path);
     }
+    {
+        TMeissGomezSystem map;
+        map.Name = "Meiss-Gomez";
+        Load(map, path);
+    }
+    {
+        TJuliaSystem fractal;
+        Load(fractal, path);
+    }
+    {
+        THamiltonTorusSystem forced;
+        Load(forced, path);
+    }
+    Load(*UserSystem<TFrBoundMapSystem>("User map", "y1=1-p1*x1^2+x2; y2=p2*x1"), path);
+    Load(*UserSystem<TDiffEq3_2FrBoundSystem>("User forced", "y1=x2; y2=-p2*x2-x1^3+p1*cos(t)"), path);
     DrawingSaver.reset();
     ForgetMessages();
     return 0;

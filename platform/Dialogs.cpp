@@ -138,6 +138,8 @@ private:
             dialog.setDirectory(dir);
         if (!options.DefaultExt.empty())
             dialog.setDefaultSuffix(Q(options.DefaultExt));
+        if (save && !options.ConfirmOverwrite)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         const QStringList files = dialog.selectedFiles();

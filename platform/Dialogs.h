@@ -43,6 +43,8 @@ struct FileDialogOptions {
     std::string DefaultExt = {};
     // The filter selected at first, 1-based.
     int FilterIndex = 1;
+    // Off: a save dialog returns the name of an existing file without asking.
+    bool ConfirmOverwrite = true;
 };
 
 class FileDialogService {

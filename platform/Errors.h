@@ -47,12 +47,6 @@ public:
     EInvalidOp() : EMathError("Invalid floating point operation") {}
 };
 
-// An integer product or sum beyond its type's range ("Integer overflow").
-class EIntOverflow : public Exception {
-public:
-    EIntOverflow() : Exception("Integer overflow") {}
-};
-
 // A text that is not a number ("'abc' is not a valid floating point value"), a failed colour conversion.
 class EConvertError : public Exception {
 public:
@@ -75,6 +69,18 @@ public:
 class ERangeError : public Exception {
 public:
     explicit ERangeError(const std::string& message = "Range check error") : Exception(message) {}
+};
+
+// An integer result beyond its type's range ("Integer overflow").
+class EIntOverflow : public Exception {
+public:
+    EIntOverflow() : Exception("Integer overflow") {}
+};
+
+// An allocation larger than the memory the system reports as available ("Out of memory").
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
 };
 
 } // namespace tv

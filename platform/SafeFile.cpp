@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tv {
 
@@ -21,6 +22,51 @@ QString ToQt(const std::string& fileName) {
 void SetError(std::string* error, const std::string& text) {
     if (error)
         *error = text;
+}
+
+// FNV-1a over the bytes, in any number of pieces.
+std::uint64_t AddToDigest(std::uint64_t digest, const char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        digest ^= static_cast<unsigned char>(data[i]);
+        digest *= 0x100000001b3ULL;
+    }
+    return digest;
+}
+
+constexpr std::uint64_t EmptyDigest = 0xcbf29ce484222325ULL;
+
+// Reads the open file behind fd from its start through a descriptor of its own (the writer's one is
+// write-only) and tells whether it holds exactly `size` bytes of the given digest.
+bool HoldsWhatWasWritten(int fd, std::int64_t size, std::uint64_t digest, std::string& error) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t got = EmptyDigest;
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(in);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got = AddToDigest(got, buffer.data(), static_cast<std::size_t>(n));
+        total += n;
+    }
+    ::close(in);
+    if (total != size || got != digest) {
+        error = "incomplete write";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -129,6 +175,7 @@ bool TSafeFileWriter::Open(const std::string& fileName) {
     ErrorText_.clear();
     Failed_ = false;
     Written_ = 0;
+    Digest_ = EmptyDigest;
     auto file = std::make_unique<QSaveFile>(ToQt(fileName));
     // Writing in place would defeat the purpose: a folder where no temporary file can be made fails.
     file->setDirectWriteFallback(false);
@@ -157,6 +204,7 @@ bool TSafeFileWriter::Write(std::string_view text) {
         done += n;
     }
     Written_ += done;
+    Digest_ = AddToDigest(Digest_, text.data(), text.size());
     return true;
 }
 
@@ -178,6 +226,11 @@ bool TSafeFileWriter::Commit() {
     if (!file->flush() || file->size() != Written_) {
         Fail(file->errorString().isEmpty() ? "Can not write " + FileName_
                                            : file->errorString().toStdString());
+        return false;
+    }
+    // Read back before the old file goes: what reached the disk must be what was written.
+    if (std::string reason; !HoldsWhatWasWritten(file->handle(), Written_, Digest_, reason)) {
+        Fail(FileName_ + ": " + reason);
         return false;
     }
     if (!file->commit()) {

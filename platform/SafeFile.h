@@ -46,8 +46,9 @@ public:
     // Writes line followed by CR LF.
     bool WriteLine(std::string_view line = {});
 
-    // Moves the complete file over the target. False when a write failed or the rename did not succeed;
-    // the target is then unchanged. The writer is closed afterwards in both cases.
+    // Moves the complete file over the target. False when a write failed, when the file read back differs
+    // from what was written (a short or lost write that the system did not report), or when the rename did
+    // not succeed; the target is then unchanged. The writer is closed afterwards in both cases.
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Cancel();
@@ -66,6 +67,7 @@ private:
     std::string ErrorText_;
     bool Failed_ = false;
     std::int64_t Written_ = 0; // bytes handed to the file since Open
+    std::uint64_t Digest_ = 0; // of those bytes, to check them when read back
 };
 
 } // namespace tv

@@ -10,6 +10,7 @@
 #include <new>
 #include <random>
 
+#include "core/DrawingLoop.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
@@ -182,6 +183,9 @@ public:
         const TStepEvent& step = Graph_.OnStep;
         try {
             for (std::int32_t i = 0; i < Steps_; ++i) {
+                // A huge step count must not keep Esc waiting for one pixel.
+                if (((i + 1) & (LongLoopCheckSteps - 1)) == 0) [[unlikely]]
+                    LongLoopCheckpoint();
                 step();
                 // Only a fault makes a value that is no finite number; it ends the steps, as any fault
                 // does. Going on with infinities and NaNs would also cost dearly on the x87 unit.
@@ -261,68 +265,49 @@ TBasinBoundaryGraph::~TBasinBoundaryGraph() = default;
 
 // ---- Menu items ----
 
+namespace {
+
+// Items 3 and 4, for the basin picture of a plane map.
+const TSpareItemOf<TBasinBoundaryGraph> BasinItems[] = {
+    {.Slot = 3,
+     .CaptionId = BasinsCaptionId,
+     .ShownIn = OnlyIn(DrawTypes::Map),
+     .PlaneOnly = true,
+     .Sets = Command<&TBasinBoundaryGraph::BasinsClick, TBasinBoundaryGraph>},
+    {.Slot = 4,
+     .CaptionId = UncertaintyExponentCaptionId,
+     .ShownIn = OnlyIn(DrawTypes::Map),
+     .PlaneOnly = true,
+     .Sets = Command<&TBasinBoundaryGraph::UncertaintyClick, TBasinBoundaryGraph>},
+};
+
+} // namespace
+
 std::int16_t TBasinBoundaryGraph::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
                                                    std::array<TMenuItem*, 4>& popupItems, TMenuItem*,
                                                    TMenuItem*) {
+    // Item 2 is the owner's, but its check mark takes part in the graph's rules.
     for (std::size_t k = 1; k <= 4; ++k) {
         MainItems[k] = mainItems[k - 1];
         PopupItems[k] = popupItems[k - 1];
     }
-    const bool visible = Owner.DrawType == DrawTypes::Map && Owner.Dimension == 2;
-    for (TMenuItem* item : {MainItems[3], PopupItems[3]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(BasinsCaptionId, false));
-        item->SetChecked(false);
-        item->SetOnClick([this] { BasinsClick(); });
-        if (visible)
-            item->SetVisible(true);
-    }
-    for (TMenuItem* item : {MainItems[4], PopupItems[4]}) {
-        if (!item)
-            continue;
-        item->SetCaption(MenuCaption(UncertaintyExponentCaptionId, false));
-        item->SetChecked(false);
-        item->SetOnClick([this] { UncertaintyClick(); });
-        if (visible)
-            item->SetVisible(true);
-    }
+    InstallSpareItems<TBasinBoundaryGraph>(BasinItems, *this, Owner, {MainItems, PopupItems}, mainItems,
+                                           popupItems);
     return 1;
 }
 
 std::int16_t TBasinBoundaryGraph::SetEnglishCaptions() {
-    for (TMenuItem* item : {MainItems[3], PopupItems[3]})
-        if (item)
-            item->SetCaption(MenuCaption(BasinsCaptionId, false));
-    for (TMenuItem* item : {MainItems[4], PopupItems[4]})
-        if (item)
-            item->SetCaption(MenuCaption(UncertaintyExponentCaptionId, false));
+    CaptionSpareItems<TBasinBoundaryGraph>(BasinItems, {MainItems, PopupItems}, false);
     return 1;
 }
 
 std::int16_t TBasinBoundaryGraph::SetRussianCaptions() {
-    for (TMenuItem* item : {MainItems[3], PopupItems[3]})
-        if (item)
-            item->SetCaption(MenuCaption(BasinsCaptionId, true));
-    for (TMenuItem* item : {MainItems[4], PopupItems[4]})
-        if (item)
-            item->SetCaption(MenuCaption(UncertaintyExponentCaptionId, true));
+    CaptionSpareItems<TBasinBoundaryGraph>(BasinItems, {MainItems, PopupItems}, true);
     return 1;
 }
 
-void TBasinBoundaryGraph::HideItemPair(int item) {
-    const auto k = static_cast<std::size_t>(item);
-    for (TMenuItem* m : {MainItems[k], PopupItems[k]}) {
-        if (!m)
-            continue;
-        m->SetVisible(false);
-        m->SetOnClick({});
-    }
-}
-
 std::int16_t TBasinBoundaryGraph::RemoveMenuItems() {
-    HideItemPair(3);
-    HideItemPair(4);
+    ReleaseSpareItems<TBasinBoundaryGraph>(BasinItems, {MainItems, PopupItems});
     // The items go back to the main window, which lends them to the next system.
     MainItems = {};
     PopupItems = {};
@@ -330,14 +315,7 @@ std::int16_t TBasinBoundaryGraph::RemoveMenuItems() {
 }
 
 std::int16_t TBasinBoundaryGraph::UpdateMenuVisibility() {
-    if (!MainItems[3] && !PopupItems[3])
-        return 1;
-    if (Owner.DrawType != DrawTypes::Traject && Owner.DrawType != DrawTypes::Map)
-        return 1;
-    const bool visible = Owner.DrawType == DrawTypes::Map;
-    for (TMenuItem* item : {MainItems[3], PopupItems[3], MainItems[4], PopupItems[4]})
-        if (item)
-            item->SetVisible(visible);
+    ShowSpareItems<TBasinBoundaryGraph>(BasinItems, Owner, {MainItems, PopupItems});
     return 1;
 }
 
@@ -345,13 +323,6 @@ namespace {
 
 bool CheckedOf(TMenuItem* main, TMenuItem* popup) {
     return main ? main->Checked() : popup != nullptr && popup->Checked();
-}
-
-void SetPair(TMenuItem* main, TMenuItem* popup, bool checked) {
-    if (main)
-        main->SetChecked(checked);
-    if (popup)
-        popup->SetChecked(checked);
 }
 
 } // namespace
@@ -369,20 +340,20 @@ bool TBasinBoundaryGraph::UncertaintyChecked() const {
 }
 
 void TBasinBoundaryGraph::SetSeparatrixChecks(bool checked) {
-    SetPair(MainItems[2], PopupItems[2], checked);
+    SetSpareItemChecks({MainItems, PopupItems}, 2, checked);
 }
 
 void TBasinBoundaryGraph::SetBasinChecks(bool checked) {
-    SetPair(MainItems[3], PopupItems[3], checked);
+    SetSpareItemChecks({MainItems, PopupItems}, 3, checked);
     // The exponent is computed for the basins of the picture; without basins it is never asked for.
     if (!checked)
-        SetPair(MainItems[4], PopupItems[4], false);
+        SetSpareItemChecks({MainItems, PopupItems}, 4, false);
 }
 
 void TBasinBoundaryGraph::SetUncertaintyChecks(bool checked) {
-    SetPair(MainItems[4], PopupItems[4], checked);
+    SetSpareItemChecks({MainItems, PopupItems}, 4, checked);
     if (checked)
-        SetPair(MainItems[3], PopupItems[3], true);
+        SetSpareItemChecks({MainItems, PopupItems}, 3, true);
 }
 
 void TBasinBoundaryGraph::SeparatricesClick() {

@@ -66,7 +66,7 @@ public:
     // ---- Menu items ----
 
     // Takes items 1..4 of both lists (entry k - 1 is item k); items 3 and 4 get their captions, no check
-    // mark and their click handlers, and become visible for a two-dimensional map picture. 1.
+    // mark and their click handlers, and are visible for a two-dimensional map picture only. 1.
     virtual std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
                                           std::array<TMenuItem*, 4>& popupItems, TMenuItem* mainSeparator,
                                           TMenuItem* popupSeparator);
@@ -80,7 +80,7 @@ public:
     virtual void BasinsClick();
     // The click of item 4: inverted; separatrices unchecked; item 3 checked.
     virtual void UncertaintyClick();
-    // After a change of the owner's draw type: items 3 and 4 hidden for "Traject", shown for "Map". 1.
+    // After a change of the owner's draw type: items 3 and 4 shown for "Map", hidden otherwise. 1.
     std::int16_t UpdateMenuVisibility();
 
     bool SeparatricesChecked() const;
@@ -162,7 +162,6 @@ public:
 
 private:
     class TEscapeTest;
-    void HideItemPair(int item);
 };
 
 } // namespace tv

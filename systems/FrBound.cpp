@@ -10,6 +10,7 @@
 #include "core/MenuItem.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
+#include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
@@ -337,7 +338,11 @@ std::int16_t TFrBoundMapSystem::LoadSlide(const std::string& fileName, Canvas* c
             }
             if (draw) {
                 LoadProgressGauge->SetProgress(static_cast<std::int32_t>(k * 100 / (count + 1)));
+                FormulaFailed = false;
                 Draw(canvas1, canvas2);
+                // The formula fails on every line alike: its one message has been shown.
+                if (FormulaFailed)
+                    return 1;
             }
         } catch (const EStopDrawing&) {
             throw;
@@ -615,8 +620,8 @@ std::int16_t TDiffEq3_2FrBoundSystem::LoadPoincareSlide(const std::string& fileN
     // The counts of a separatrix line: D and m must allow a separatrix to be drawn.
     const auto atLeastOne = [](const std::string& text) {
         const std::int32_t v = StrToInt(text);
-        if (v < 1)
-            throw EConvertError("'" + text + "' is below 1");
+        if (!SeparatrixCountFits(v))
+            throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
         return v;
     };
     char previousKind = 'P'; // a continuation needs a separatrix line before it
@@ -639,7 +644,10 @@ std::int16_t TDiffEq3_2FrBoundSystem::LoadPoincareSlide(const std::string& fileN
                 Graph->SetBasinChecks(false);
                 Division = atLeastOne(NextSlideField(rest));
                 SeparIterations = StrToInt(NextSlideField(rest));
-                SubHarmonic = atLeastOne(NextSlideField(rest));
+                const std::int32_t order = atLeastOne(NextSlideField(rest));
+                if (!SeparatrixCountsFit(Division, order))
+                    throw EConvertError("A separatrix beyond what memory holds");
+                SubHarmonic = order;
                 X[1] = StrToFloat(NextSlideField(rest));
                 X[2] = StrToFloat(NextSlideField(rest, true));
                 StartNewSeparatrix = true;
@@ -650,7 +658,10 @@ std::int16_t TDiffEq3_2FrBoundSystem::LoadPoincareSlide(const std::string& fileN
                     continue;
                 Division = atLeastOne(NextSlideField(rest));
                 SeparIterations = StrToInt(NextSlideField(rest));
-                SubHarmonic = atLeastOne(NextSlideField(rest, true));
+                const std::int32_t order = atLeastOne(NextSlideField(rest, true));
+                if (!SeparatrixCountsFit(Division, order))
+                    throw EConvertError("A separatrix beyond what memory holds");
+                SubHarmonic = order;
             } else if (kind == 'P') {
                 SetSeparatrixChecks(false);
                 Graph->SetBasinChecks(false);

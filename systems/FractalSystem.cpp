@@ -181,28 +181,20 @@ std::int16_t TFractalSystem::EditGraphParams() {
     DrawType = form.DrawType;
     WindowDim = form.WindowDim;
     SetScale();
+    // The separatrix item belongs to orbits of a plane map: shown only in the draw type Map.
     if (newType)
-        ShowSeparatrixItems();
+        ShowSpareItems();
     return 2;
 }
 
 // ---- Menu items ----
 
-void TFractalSystem::ShowSeparatrixItems() {
-    const bool applies = Dimension == 2 && DrawType == DrawTypes::Map;
-    for (TMenuItem* item : {MainMenuItems[2], PopupMenuItems[2]})
-        if (item)
-            item->SetVisible(applies);
+TSpareItemTable TFractalSystem::SpareItems() const {
+    return {TGeneralMapSystem::SpareItems().Rows, TSeparators::Hidden};
 }
 
-std::int16_t TFractalSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                              std::array<TMenuItem*, 4>& popupItems, TMenuItem* mainSeparator,
-                                              TMenuItem* popupSeparator) {
-    TGeneralMapSystem::InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator);
-    for (TMenuItem* separator : {MainSeparator, PopupSeparator})
-        if (separator)
-            separator->SetVisible(false);
-    return 1;
+bool TFractalSystem::UsesPalette() const {
+    return true;
 }
 
 // ---- Dispatch by draw type ----

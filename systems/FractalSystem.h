@@ -50,8 +50,10 @@ public:
     std::int16_t SetDefaults() override;
     std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
-    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
-                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
+    // The map branch's separatrix item, with both separators hidden.
+    TSpareItemTable SpareItems() const override;
+    // The escape-time pictures paint through the palette.
+    bool UsesPalette() const override;
     // Escape-time systems have no EPS export. SaveEPS refuses before any file is created, so an existing
     // picture of that name is never touched; DrawEPS and ReplayMapEPS refuse as well for other callers.
     std::int16_t SaveEPS(const std::string& fileName, Canvas& canvas, std::int32_t width,
@@ -71,10 +73,6 @@ protected:
     // The counting dialog of "Number of steps" (Iterations) and "Radius of the circle" (EscapeRadius,
     // taken as its absolute value). Always 1.
     std::int16_t EditStepsAndRadius();
-
-private:
-    // The separatrix item belongs to orbits of a plane map: shown only in the draw type Map.
-    void ShowSeparatrixItems();
 };
 
 } // namespace tv

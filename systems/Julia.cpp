@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
 #include "core/Saver.h"
 #include "core/SystemDialogs.h"
@@ -78,16 +79,19 @@ template <bool NudgePoles, class Step>
 inline std::int32_t Escape(const Step& step, long double x, long double y, long double bound,
                            std::int32_t iterations) {
     long double r2 = 0;
-    for (std::int32_t n = 1; n <= iterations; ++n) {
+    // 64 bits, so that the largest count ends; an inside pixel of a huge count looks at Esc now and then.
+    for (std::int64_t n = 1; n <= iterations; ++n) {
+        if ((n & (LongLoopCheckSteps - 1)) == 0) [[unlikely]]
+            LongLoopCheckpoint();
         if constexpr (NudgePoles) {
             if (x == 1 || x == -1 || x == 0)
                 x += PoleNudge;
         }
         if (!step(x, y))
-            return n < iterations ? n : 0;
+            return n < iterations ? static_cast<std::int32_t>(n) : 0;
         r2 = x * x + y * y;
         if (r2 > bound)
-            return n < iterations ? n : 0;
+            return n < iterations ? static_cast<std::int32_t>(n) : 0;
     }
     if (!(r2 <= bound)) [[unlikely]]
         return NoIndex;

@@ -20,6 +20,14 @@ std::string TActionMenuItem::Caption() const {
     return action_->text().toStdString();
 }
 
+void TActionMenuItem::SetCheckable(bool checkable) {
+    action_->setCheckable(checkable);
+}
+
+bool TActionMenuItem::Checkable() const {
+    return action_->isCheckable();
+}
+
 void TActionMenuItem::SetChecked(bool checked) {
     checked_ = checked;
     action_->setChecked(checked);
@@ -35,6 +43,7 @@ bool TActionMenuItem::Visible() const {
 
 void TActionMenuItem::Reset() {
     onClick_ = nullptr;
+    SetCheckable(true);
     SetChecked(false);
     SetVisible(false);
     action_->setText(QString());

@@ -18,6 +18,8 @@ public:
 
     void SetCaption(const std::string& caption) override;
     std::string Caption() const override;
+    void SetCheckable(bool checkable) override;
+    bool Checkable() const override;
     // The check mark is the item's own state: picking the item does not toggle it, the handler decides.
     void SetChecked(bool checked) override;
     bool Checked() const override { return checked_; }
@@ -26,7 +28,7 @@ public:
     void SetOnClick(ClickHandler handler) override { onClick_ = std::move(handler); }
 
     bool HasClickHandler() const { return static_cast<bool>(onClick_); }
-    // Back to the state of an unused spare item: hidden, no check mark, no caption, no handler.
+    // Back to the state of an unused spare item: hidden, checkable without a mark, no caption, no handler.
     void Reset();
     QAction* Action() const { return action_; }
 

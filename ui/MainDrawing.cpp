@@ -158,7 +158,7 @@ void TTvMainForm::UpdateCommandsForDrawType(std::uint8_t drawType) {
 }
 
 void TTvMainForm::UpdateFullData(TSystem& system) {
-    FullData1->setEnabled(system.DrawType == DrawTypes::Map && IsDiffEqSystem(system));
+    FullData1->setEnabled(system.CanSaveFullData());
 }
 
 // ---- Select ----
@@ -207,7 +207,7 @@ void TTvMainForm::SelectSystem(TSystem* chosen) {
         chosen->DrawAxes(true, PlotCanvas(), PictureCanvas());
         SaveScale(*chosen);
         chosen->StartNewSeparatrix = true;
-        if (IsFractalSystem(*chosen))
+        if (chosen->UsesPalette())
             ColorCycler->RestoreDefaultPalette();
         SetFileStatusText("");
         chosen->EditParameters();

@@ -15,14 +15,15 @@
 #include "platform/ImageCanvas.h"
 #include "platform/Printer.h"
 #include "platform/Pump.h"
+#include "platform/SafeFile.h"
 #include "ui/ActionMenuItem.h"
 #include "ui/ChooseSystemForm.h"
 #include "ui/PlotControl.h"
 #include "ui/QGauge.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QLabel>
-#include <QSaveFile>
 #include <optional>
 
 namespace tv {
@@ -72,6 +73,8 @@ int DrawTypeIndex(const std::string& name) {
 void TTvMainForm::LoadSlideFile(const std::string& fileName) {
     if (Busy())
         return;
+    // Everything below, the system's own reading included, reads the file once.
+    const TIniReadScope reading(fileName);
     std::string systemName;
     if (ReadIniString(fileName, "[System]", "Name", systemName) == 0) {
         Messages().ShowMessage(SSlideNotFound);
@@ -246,18 +249,15 @@ void TTvMainForm::Savepicture1Click() {
 }
 
 void TTvMainForm::SaveBitmap(const std::string& fileName) {
-    // A 24-bit bitmap, written beside the target and renamed over it: a failure leaves an old file whole.
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(file.errorString().toStdString());
+    // A 24-bit bitmap, through the safe writer: a failure leaves an old file whole.
     const QImage image = FBitmap->Image().convertToFormat(QImage::Format_RGB888);
-    if (image.isNull() || !image.save(&file, "BMP")) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-        file.cancelWriting();
-        throw Exception(reason.isEmpty() ? "The picture could not be written" : reason.toStdString());
-    }
-    if (!file.commit())
-        throw Exception(file.errorString().toStdString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
+        throw Exception("The picture could not be written");
+    std::string error;
+    if (!WriteFileSafely(fileName, std::string_view(bytes.constData(), std::size_t(bytes.size())), &error))
+        throw Exception(error);
 }
 
 void TTvMainForm::Print1Click() {

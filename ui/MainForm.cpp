@@ -4,7 +4,6 @@
 #include "ui/ChooseSystemForm.h"
 
 #include "core/ColorCycler.h"
-#include "core/DiffEqSystem.h"
 #include "core/GraphSettings.h"
 #include "core/IntegrateMethod.h"
 #include "core/ProgressGauge.h"
@@ -14,7 +13,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ImageCanvas.h"
-#include "systems/FractalSystem.h"
 #include "ui/ActionMenuItem.h"
 #include "ui/BuiltInSystems.h"
 #include "ui/PlotControl.h"
@@ -77,15 +75,6 @@ std::string InFolder(const std::string& folder, const std::string& fileName) {
 }
 
 } // namespace
-
-bool IsDiffEqSystem(const TSystem& system) {
-    return dynamic_cast<const TDiffEqSystem*>(&system) != nullptr;
-}
-
-bool IsFractalSystem(const TSystem& system) {
-    // The escape-time systems, in either of their draw types.
-    return dynamic_cast<const TFractalSystem*>(&system) != nullptr;
-}
 
 // ---- Construction ----
 
@@ -607,8 +596,9 @@ void TTvMainForm::EdSysPSBtnClick() {
 void TTvMainForm::SystemRegistered(TSystem*, std::int32_t, std::int32_t, bool) {}
 
 void TTvMainForm::SystemUnregistering(TSystem* system, std::int32_t, std::int32_t, bool) {
-    // The object is freed or replaced after this: nothing of the window may keep using it.
-    if (system != CurrentSystem)
+    // The object is freed or replaced after this: nothing of the window may keep using it. A system that
+    // only changes category stays what it was, drawings, scale history and item checks included.
+    if (system != CurrentSystem || (catalogue_ && catalogue_->Moving(system)))
         return;
     ReleaseCurrentSystem();
     ShowNoSystem();

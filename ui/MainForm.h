@@ -138,8 +138,9 @@ public:
     void ContextHelpClick();
     // Start-up: reads the user-defined systems into the catalogue.
     void LoadUserSystems();
-    // The user-system editor saved `system`. When it is the current system and its draw type or category
-    // changed, it is shown anew without drawings: they were computed for its old layout.
+    // The user-system editor saved `system`. When it is the current system and its dimension or draw type
+    // changed, it is shown anew without drawings: they were computed for its old layout. A new category
+    // alone changes nothing on screen.
     void UserSystemEdited(TSystem& system, bool wasCurrent, bool reshow);
 
     // ---- Drawing control ----
@@ -302,11 +303,6 @@ private:
 // The module-level switch of mouse selection on the plot: cleared when the pointer moves over the plot while
 // the program is not active, set again when it is activated.
 extern bool MouseSelectionArmed;
-
-// Whether a system draws in the manner of an escape-time picture of the fractal base, and whether it is a
-// differential equation (Poincaré maps of equations can save their full data in slides).
-bool IsFractalSystem(const TSystem& system);
-bool IsDiffEqSystem(const TSystem& system);
 
 // A tool button's hint from a menu caption: every '&' left out, "&&" kept as one '&'.
 std::string HintFromCaption(std::string_view caption);

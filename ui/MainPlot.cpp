@@ -3,7 +3,6 @@
 #include "ui/MainForm.h"
 
 #include "core/ColorCycler.h"
-#include "core/DiffEqSystem.h"
 #include "core/GraphSettings.h"
 #include "core/Saver.h"
 #include "core/System.h"
@@ -164,7 +163,7 @@ void TTvMainForm::PaintBox1MouseUp(QMouseEvent& event) {
             ShowStateText();
             system->StartNewSeparatrix = true;
             if (system->DrawType != DrawTypes::PDE) {
-                if ((event.modifiers() & Qt::ControlModifier) && IsDiffEqSystem(*system))
+                if ((event.modifiers() & Qt::ControlModifier) && system->CanDrawBackwards())
                     DrawBackwards();
                 else
                     Draw1Click();
@@ -181,7 +180,7 @@ void TTvMainForm::PaintBox1KeyDown(QKeyEvent& event) {
     case Qt::Key_Enter:
         if (FRubberBand)
             return;
-        if ((event.modifiers() & Qt::ControlModifier) && CurrentSystem && IsDiffEqSystem(*CurrentSystem))
+        if ((event.modifiers() & Qt::ControlModifier) && CurrentSystem && CurrentSystem->CanDrawBackwards())
             DrawBackwards();
         else
             Draw1Click();
@@ -212,14 +211,14 @@ void TTvMainForm::PlotContextMenu(const QPoint& pos) {
 }
 
 void TTvMainForm::DrawBackwards() {
-    auto* system = dynamic_cast<TDiffEqSystem*>(CurrentSystem);
-    if (!system) {
+    TSystem* system = CurrentSystem;
+    if (!system || !system->CanDrawBackwards()) {
         Draw1Click();
         return;
     }
-    system->TimeStep = -system->TimeStep;
+    system->ReverseTimeStep();
     Draw1Click();
-    system->TimeStep = -system->TimeStep;
+    system->ReverseTimeStep();
 }
 
 // ---- Edit menu ----

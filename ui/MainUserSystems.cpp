@@ -45,7 +45,7 @@ TNewSystemForm& Editor(TTvMainForm& main) {
         return *form;
     auto* form = new TNewSystemForm(&main);
     form->OnSystemEdited = [&main](TSystem& system, const TUserSystemEdit& edit) {
-        main.UserSystemEdited(system, edit.WasCurrent, edit.CategoryChanged || edit.LayoutChanged);
+        main.UserSystemEdited(system, edit.WasCurrent, edit.LayoutChanged);
     };
     return *form;
 }
@@ -113,7 +113,6 @@ void TTvMainForm::Usersystemproperties1Click() {
 void TTvMainForm::UserSystemEdited(TSystem& system, bool wasCurrent, bool reshow) {
     if (!wasCurrent || !reshow || Busy())
         return;
-    // After a change of category the catalogue has already let the system go from the window.
     if (CurrentSystem == &system)
         ReleaseCurrentSystem();
     FScaleSaver->Clear();

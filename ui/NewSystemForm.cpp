@@ -48,7 +48,7 @@ std::string TrimLeft(const std::string& s) {
 }
 
 TDiffEq3_2System* Forced(TSystem* system) {
-    return dynamic_cast<TDiffEq3_2System*>(system);
+    return system ? system->ForcedEquation() : nullptr;
 }
 
 } // namespace
@@ -655,10 +655,7 @@ void TNewSystemForm::OkBtnClick() {
     edit.WasCurrent = CurrentSystem == &system;
     bool changed = frequencyChanged;
     if (category != system.Category) {
-        const std::string keepName = system.Name;
-        if (std::unique_ptr<TSystem> owned = UnregisterSystem(&system))
-            RegisterSystem(keepName, category, "", std::move(owned));
-        else
+        if (!MoveSystemToCategory(&system, category))
             system.Category = category;
         edit.CategoryChanged = changed = true;
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <unordered_set>
 
 namespace tv {
 
@@ -50,10 +51,6 @@ std::string Trim(std::string_view s) {
 
 bool StartsWithKey(std::string_view line, std::string_view key) {
     return line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=';
-}
-
-std::string Header(std::string_view name) {
-    return "[" + std::string(name) + "]";
 }
 
 // The index i of a line "S<i>=..." written the way the writer writes it (no sign, no leading zero), else 0.
@@ -92,11 +89,8 @@ void CheckWritable(const TSystem& system) {
         throw ERangeError();
 }
 
-bool ExactlyListed(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-void PutEntry(TIniText& text, std::vector<std::string>& names, const TSystem& system) {
+// Checks first, changes after: a system that cannot be written leaves text and names as they were.
+void PutEntry(TIniDocument& text, std::vector<std::string>& names, const TSystem& system) {
     CheckWritable(system);
     auto keys = UserSystemFileKeys(system);
     for (const auto& [key, value] : keys)
@@ -107,33 +101,20 @@ void PutEntry(TIniText& text, std::vector<std::string>& names, const TSystem& sy
     text.PutSection(system.Name, keys);
 }
 
-// Replaces the file by `content` only when all of it reached the disk: it is written beside the file,
-// read back and compared, and then renamed over the file. (A short write, for instance on a full disk,
-// can pass unnoticed by the writer itself.)
-bool ReplaceFileChecked(const std::string& fileName, const std::string& content, std::string& error) {
+// The file as the readers take it; false with the reason when it cannot be read.
+bool ReadUserSystemsText(const std::string& fileName, TIniDocument& text, std::string* error = nullptr) {
+    return LoadIniDocument(fileName, MaxUserSystemsFileBytes, text, error);
+}
+
+// The file is replaced through the safe writer, which checks that every byte reached the disk before the
+// old file goes. A read-only file is the user's wish to keep it as it is.
+bool ReplaceUserSystemsFile(const std::string& fileName, const std::string& content, std::string& error) {
     const QFileInfo target(QString::fromStdString(fileName));
     if (target.exists() && !target.isWritable()) {
         error = fileName + ": read-only";
         return false;
     }
-    const std::string temp = fileName + ".new";
-    std::error_code ec;
-    std::string back;
-    bool done = WriteFileSafely(temp, content, &error) && ReadWholeFile(temp, back, &error);
-    if (done && back != content) {
-        error = temp + ": incomplete write";
-        done = false;
-    }
-    if (done) {
-        std::filesystem::rename(temp, fileName, ec);
-        if (ec) {
-            error = ec.message();
-            done = false;
-        }
-    }
-    if (!done)
-        std::filesystem::remove(temp, ec);
-    return done;
+    return WriteFileSafely(fileName, content, &error);
 }
 
 // The one way the file changes: read it, drop the entry of `remove`, add the one of `add`, add the
@@ -145,19 +126,16 @@ bool UpdateUserSystemsFile(TSystem* remove, TSystem* add) {
     }
     try {
         const std::string& fileName = UserSystemsFileName;
-        std::string content;
         std::error_code ec;
         const bool exists = std::filesystem::exists(fileName, ec);
         std::string error;
-        if (exists && !ReadWholeFile(fileName, content, &error))
+        TIniDocument text;
+        if (exists && !ReadUserSystemsText(fileName, text, &error))
             throw Exception(error);
-        TIniText text;
-        if (content.find_first_not_of(" \t\r\n") == std::string::npos) {
+        if (text.Source().find_first_not_of(" \t\r\n") == std::string::npos) {
             // No file yet (or an empty one): start the layout.
-            text = TIniText(std::string(UserSystemsComment) + CRLF + CRLF);
+            text = TIniDocument(std::string(UserSystemsComment) + CRLF + CRLF);
             text.SetValue(UserSystemsSection, "Count", "0");
-        } else {
-            text = TIniText(content);
         }
         std::vector<std::string> names = ReadUserSystemsList(text).Names;
 
@@ -168,24 +146,21 @@ bool UpdateUserSystemsFile(TSystem* remove, TSystem* add) {
         if (add)
             PutEntry(text, names, *add);
         if (SystemList) {
+            std::unordered_set<std::string> listed(names.begin(), names.end());
             for (std::int32_t i = 0; i < SystemList->Count(); ++i) {
                 TSystem* system = SystemList->Objects(i);
-                if (!system->IsUser || system == remove || system == add ||
-                    ExactlyListed(names, system->Name))
+                if (!system->IsUser || system == remove || system == add || listed.contains(system->Name))
                     continue;
                 try {
-                    TIniText healed = text;
-                    std::vector<std::string> healedNames = names;
-                    PutEntry(healed, healedNames, *system);
-                    text = std::move(healed);
-                    names = std::move(healedNames);
+                    PutEntry(text, names, *system);
+                    listed.insert(system->Name);
                 } catch (const std::exception&) {
                     // A system that cannot be written stays out; it must not block this change.
                 }
             }
         }
         WriteUserSystemsList(text, names);
-        if (!ReplaceFileChecked(fileName, text.Text(), error))
+        if (!ReplaceUserSystemsFile(fileName, text.Text(), error))
             throw Exception(error);
     } catch (const std::exception& e) {
         ShowUserSystemsWriteFailure(e.what());
@@ -196,110 +171,20 @@ bool UpdateUserSystemsFile(TSystem* remove, TSystem* add) {
 
 } // namespace
 
-// ---- The ini text ----
-
-TIniText::TIniText(const std::string& content) {
-    std::string_view rest(content);
-    Section* current = nullptr;
-    while (!rest.empty()) {
-        const std::size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty() && line.front() == '[') {
-            sections_.push_back({std::string(line), {}});
-            current = &sections_.back();
-        } else if (current) {
-            if (!IsBlank(line))
-                current->Lines.emplace_back(line);
-        } else {
-            head_.emplace_back(line);
-        }
-    }
-}
-
-std::string TIniText::Text() const {
-    std::string out;
-    for (const std::string& line : head_)
-        out += line + CRLF;
-    for (std::size_t k = 0; k < sections_.size(); ++k) {
-        if (k > 0 || (!head_.empty() && !IsBlank(head_.back())))
-            out += CRLF;
-        out += sections_[k].Header + CRLF;
-        for (const std::string& line : sections_[k].Lines)
-            out += line + CRLF;
-    }
-    return out;
-}
-
-const std::vector<std::string>* TIniText::SectionLines(std::string_view name) const {
-    const std::string header = Header(name);
-    for (const Section& s : sections_)
-        if (s.Header == header)
-            return &s.Lines;
-    return nullptr;
-}
-
-std::vector<std::string>* TIniText::SectionLines(std::string_view name) {
-    return const_cast<std::vector<std::string>*>(std::as_const(*this).SectionLines(name));
-}
-
-bool TIniText::HasSection(std::string_view name) const {
-    return SectionLines(name) != nullptr;
-}
-
-std::optional<std::string> TIniText::Value(std::string_view section, std::string_view key) const {
-    const std::vector<std::string>* lines = SectionLines(section);
-    if (!lines)
-        return std::nullopt;
-    for (const std::string& line : *lines)
-        if (StartsWithKey(line, key))
-            return line.substr(key.size() + 1);
-    return std::nullopt;
-}
-
-void TIniText::SetValue(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string line = std::string(key) + "=" + std::string(value);
-    std::vector<std::string>* lines = SectionLines(section);
-    if (!lines) {
-        sections_.push_back({Header(section), {line}});
-        return;
-    }
-    bool set = false;
-    for (std::string& l : *lines)
-        if (StartsWithKey(l, key)) {
-            l = line;
-            set = true;
-        }
-    if (!set)
-        lines->push_back(line);
-}
-
-void TIniText::RemoveSection(std::string_view name) {
-    const std::string header = Header(name);
-    std::erase_if(sections_, [&](const Section& s) { return s.Header == header; });
-}
-
-void TIniText::PutSection(std::string_view name,
-                          const std::vector<std::pair<std::string, std::string>>& keys) {
-    RemoveSection(name);
-    Section s{Header(name), {}};
-    for (const auto& [key, value] : keys)
-        s.Lines.push_back(key + "=" + value);
-    sections_.push_back(std::move(s));
-}
-
 // ---- The list ----
 
-TUserSystemsList ReadUserSystemsList(const TIniText& text) {
+TUserSystemsList ReadUserSystemsList(const TIniDocument& text) {
     TUserSystemsList list;
     const std::optional<std::string> count = text.Value(UserSystemsSection, "Count");
     if (!count)
         throw Exception(ReadFailure());
     list.Count = ReadInteger(*count);
+    // No entry can be listed under a negative count, so all of them would be passed over unseen.
+    if (list.Count < 0)
+        throw Exception(ReadFailure("Count=" + *count));
     std::map<std::int32_t, std::string> found;
-    for (const std::string& line : *text.SectionLines(UserSystemsSection)) {
+    for (const std::string& line :
+         text.SectionLines(UserSystemsSection).value_or(std::vector<std::string>{})) {
         const std::int32_t i = ListingIndex(line);
         if (i >= 1 && i <= list.Count && !found.contains(i))
             found.emplace(i, line.substr(line.find('=') + 1));
@@ -323,19 +208,17 @@ TUserSystemsList ReadUserSystemsList(const TIniText& text) {
     return list;
 }
 
-void WriteUserSystemsList(TIniText& text, const std::vector<std::string>& names) {
-    if (!text.HasSection(UserSystemsSection))
-        text.SetValue(UserSystemsSection, "Count", "0");
-    std::vector<std::string>& lines = *text.SectionLines(UserSystemsSection);
-    std::vector<std::string> rest;
-    for (std::string& line : lines)
-        if (!StartsWithKey(line, "Count") && ListingIndex(line) == 0)
-            rest.push_back(std::move(line));
-    lines.clear();
+void WriteUserSystemsList(TIniDocument& text, const std::vector<std::string>& names) {
+    std::vector<std::string> lines;
+    lines.reserve(names.size() + 1);
     lines.push_back("Count=" + std::to_string(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i)
         lines.push_back("S" + std::to_string(i + 1) + "=" + names[i]);
-    lines.insert(lines.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    // Other keys of the list section stay, after the list.
+    for (std::string& line : text.SectionLines(UserSystemsSection).value_or(std::vector<std::string>{}))
+        if (!StartsWithKey(line, "Count") && ListingIndex(line) == 0)
+            lines.push_back(std::move(line));
+    text.SetSectionLines(UserSystemsSection, lines);
 }
 
 // ---- One system ----
@@ -418,7 +301,7 @@ std::unique_ptr<TSystem> ReadUserSystem(const TUserKeyReader& readKey) {
         }
     }
 
-    if (auto* forced = dynamic_cast<TDiffEq3_2System*>(system.get())) {
+    if (TDiffEq3_2System* forced = system->ForcedEquation()) {
         const std::optional<std::string> text = read("Frequency");
         long double w = 1.0L;
         std::int32_t k = 0;
@@ -444,6 +327,7 @@ std::unique_ptr<TSystem> ReadUserSystem(const TUserKeyReader& readKey) {
 }
 
 std::unique_ptr<TSystem> ReadUserSystem(const std::string& fileName, const std::string& sectionLine) {
+    const TIniReadScope reading(fileName);
     return ReadUserSystem([&](std::string_view key) -> std::optional<std::string> {
         std::string value;
         if (ReadIniString(fileName, sectionLine, key, value) == 1)
@@ -480,13 +364,12 @@ std::vector<std::string> LoadUserSystemsFile(const std::string& fileName) {
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec))
         return problems;
-    std::string content;
+    TIniDocument text;
     std::string error;
-    if (!ReadWholeFile(fileName, content, &error)) {
+    if (!ReadUserSystemsText(fileName, text, &error)) {
         problems.push_back(ReadFailure(error));
         return problems;
     }
-    const TIniText text(content);
     TUserSystemsList list;
     try {
         list = ReadUserSystemsList(text);
@@ -532,12 +415,12 @@ std::vector<std::string> LoadUserSystemsFile(const std::string& fileName) {
 // ---- Names ----
 
 std::vector<std::string> ListedUserSystems() {
-    std::string content;
+    TIniDocument text;
     std::error_code ec;
-    if (!std::filesystem::exists(UserSystemsFileName, ec) || !ReadWholeFile(UserSystemsFileName, content))
+    if (!std::filesystem::exists(UserSystemsFileName, ec) || !ReadUserSystemsText(UserSystemsFileName, text))
         return {};
     try {
-        return ReadUserSystemsList(TIniText(content)).Names;
+        return ReadUserSystemsList(text).Names;
     } catch (const std::exception&) {
         return {};
     }

@@ -25,6 +25,8 @@
 // kept as they stand. A slide's [System] section carries the same keys, so a slide can add its system.
 #pragma once
 
+#include "core/IniDocument.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,38 +44,9 @@ class TSystem;
 inline constexpr std::string_view UserSystemsSection = "User-defined systems";
 inline constexpr std::string_view UserSystemsComment = "# Tavrel user-defined systems configuration file";
 
-// An ini-style text held in memory with the layout rules of the program's ini writer: the lines before
-// the first section stay as they are; every section is one header line "[name]" and its non-blank lines,
-// preceded by one empty line; a key is found by its exact name followed by '=', a section by its exact
-// header line, and the first match wins. Lines end in LF or CR LF when read and in CR LF when written.
-class TIniText {
-public:
-    TIniText() = default;
-    explicit TIniText(const std::string& content);
-
-    std::string Text() const;
-
-    bool HasSection(std::string_view name) const;
-    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
-    // Sets every line of the key in the first section of that name, or adds the key at the section's end;
-    // a missing section is appended.
-    void SetValue(std::string_view section, std::string_view key, std::string_view value);
-    // Removes every section of that name.
-    void RemoveSection(std::string_view name);
-    // Appends a section with these keys at the end, after removing every section of that name.
-    void PutSection(std::string_view name, const std::vector<std::pair<std::string, std::string>>& keys);
-    // The lines of the first section of that name (without its header), or null.
-    const std::vector<std::string>* SectionLines(std::string_view name) const;
-    std::vector<std::string>* SectionLines(std::string_view name);
-
-private:
-    struct Section {
-        std::string Header;
-        std::vector<std::string> Lines;
-    };
-    std::vector<std::string> head_;
-    std::vector<Section> sections_;
-};
+// The file is far smaller than this even with tens of thousands of systems; a larger file (or a device, a
+// pipe) is refused like an unreadable one.
+inline constexpr std::uint64_t MaxUserSystemsFileBytes = std::uint64_t{256} << 20;
 
 // The listed systems of the file: Count and the names S1..S<Count> that are present, in index order.
 struct TUserSystemsList {
@@ -83,11 +56,11 @@ struct TUserSystemsList {
     std::int64_t MissingCount = 0;     // all of them
 };
 
-// Reads the list; a missing or non-integer Count raises "Error: Failed to read configuration file"
-// (with the conversion's message).
-TUserSystemsList ReadUserSystemsList(const TIniText& text);
+// Reads the list; a missing, non-integer or negative Count raises "Error: Failed to read configuration
+// file" (with the conversion's message, or the Count line).
+TUserSystemsList ReadUserSystemsList(const TIniDocument& text);
 // Writes Count and S1..Sn for `names`, replacing every earlier Count and S key of the list section.
-void WriteUserSystemsList(TIniText& text, const std::vector<std::string>& names);
+void WriteUserSystemsList(TIniDocument& text, const std::vector<std::string>& names);
 
 // One key of a system's definition, or nothing when the key is missing.
 using TUserKeyReader = std::function<std::optional<std::string>(std::string_view key)>;

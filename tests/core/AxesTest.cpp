@@ -340,6 +340,41 @@ TEST_F(PlaneAxes, BadStepsFromSlidesPaintABoundedNumberOfMarks) {
     EXPECT_LE(LinesOf(c4).size(), 6u + 2 * MaxAxisMarks);
 }
 
+TEST_F(PlaneAxes, RangesTooSmallForAStepDrawNoMarks) {
+    // The automatic step starts at 10^(exponent of the range - 1). Near the smallest numbers (normal
+    // ones end at 3.36e-4932, subnormal ones at 3.65e-4951) that power is 0 or a subnormal without the
+    // precision to double: such an axis gets no marks, and the step search ends.
+    GraphSettings.BoxedAxes = true;
+    const struct {
+        long double max;
+        bool marked;
+    } cases[] = {
+        {3.6e-4951L, false}, // the smallest subnormal number: the power rounds to 0
+        {1e-4940L, false},   // subnormal too
+        {1e-4931L, false},   // a normal range, but the power is subnormal
+        {1e-4920L, true},    // normal numbers all along
+        {1e-300L, true},     //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.max));
+        std::int32_t e = 0;
+        const long double step = ChooseMarkStep(0, c.max, 10, 5, e);
+        if (c.marked) {
+            EXPECT_GE(c.max / step, 5);
+            EXPECT_LE(c.max / step, 10);
+        } else {
+            EXPECT_EQ(step, 0);
+        }
+        s.SetRange(1, 0, c.max, 0);
+        s.SetRange(2, 0, 1, -1);
+        RecordingCanvas c3;
+        ASSERT_NO_THROW(s.DrawAxes(true, &c3, nullptr));
+        if (!c.marked) {
+            EXPECT_EQ(LinesOf(c3).size(), 6u);
+        }
+    }
+}
+
 TEST_F(PlaneAxes, RepaintWithoutEraseKeepsThePictureAndWritesTextTransparently) {
     s.SetRange(1, -1, 1);
     s.SetRange(2, -1, 1);

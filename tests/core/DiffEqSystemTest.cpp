@@ -482,5 +482,58 @@ TEST_F(OdeTest, BadSlideLinesAndValuesAreLeftOut) {
     EXPECT_EQ(other.LoadSlide("", &screen, &picture), 1) << "no slide and no default slide: nothing to do";
 }
 
+TEST_F(OdeTest, TrajectoriesStartFarOutsideTheView) {
+    // On [-2, 2] × [-2, 2] these starts lie 10^16 and more plot widths away: their pixel is beyond the
+    // 64-bit range (2^63 ≈ 9.2e18), and the pen starts far off the picture instead. The circle of the
+    // oscillator keeps its radius, so every step of the interval is integrated and stored.
+    const struct {
+        long double x1, x2;
+    } cases[] = {{1e17L, 0}, {-1e17L, 0}, {0, 1e30L}, {1e4000L, -1e4000L}, {1e17L, 0.5L}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.x1));
+        Store().Clear();
+        TOscillator s;
+        s.IntegrFault = 1e4900L; // the estimate is absolute, and these values are large
+        s.SetScale();            // 160 pixels per unit
+        s.X[1] = c.x1;
+        s.X[2] = c.x2;
+        EXPECT_EQ(s.Draw(&screen, &picture), 1);
+        EXPECT_TRUE(ui.Messages.empty());
+        ASSERT_EQ(Store().Count(), 1);
+        EXPECT_EQ(PointCount(Store(), 0, 2), 501) << "the start and 500 steps of 0.01";
+        const long double r0 = std::hypot(c.x1, c.x2);
+        EXPECT_NEAR(static_cast<double>(std::hypot(s.X[1], s.X[2]) / r0), 1.0, 1e-9);
+    }
+}
+
+TEST_F(OdeTest, ErrorBoundReadFromASlideCountsByItsSize) {
+    // A negative bound would make every step of the controlling methods fail; the dialog takes the
+    // magnitude, and so does a slide.
+    const struct {
+        const char* text;
+        long double bound;
+    } cases[] = {{"-0.001", 0.001L}, {"-1e-9", 1e-9L}, {"0.002", 0.002L}};
+    for (const char* method : {"R-K 4th order", "Merson"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(method) + " " + c.text);
+            Store().Clear();
+            TOscillator s;
+            const std::string file = TempFile("bound.ini");
+            {
+                std::ofstream out(file, std::ios::binary);
+                out << "\r\n[System]\r\nName=Oscillator\r\n\r\n[Graph]\r\nDrawType=Traject\r\n"
+                       "WindowDim=2\r\nAxis1=x1\r\nMin1=-2\r\nMax1=2\r\nMark1=0\r\nAxis2=x2\r\nMin2=-2\r\n"
+                       "Max2=2\r\nMark2=0\r\n\r\n[Count]\r\nMethod="
+                    << method << "\r\nTimeInterval=1\r\nTimeStep=0.01\r\nIntegrFault=" << c.text
+                    << "\r\n\r\n[Drawing]\r\n";
+            }
+            Install(s);
+            ASSERT_EQ(s.LoadSlide(file, &screen, &picture), 1);
+            EXPECT_EQ(s.IntegrFault, c.bound);
+            EXPECT_EQ(s.Draw(&screen, &picture), 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace tv

@@ -2,6 +2,7 @@
 // forced linear oscillator, the frequency, stops and faults inside a period, continuation rules, undo,
 // EPS, the counting dialog and the [Drawing] lines.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -435,6 +436,66 @@ TEST_F(ForcedTest, DrawingLinesAreReadAsTheyWereWrittenAndBadOnesLeftOut) {
     EXPECT_TRUE(mainItems[1].Checked());
     EXPECT_TRUE(mainItems[0].Checked());
     EXPECT_EQ(s.SeparIterations, 2);
+}
+
+TEST_F(ForcedTest, SeparatrixCountsBeyondMemoryAreLeftOutAndBoundsCountBySize) {
+    // D and m such that no machine could hold the separatrix: a [Drawing] line with them is left out,
+    // a [Count] value ignored and a record of them in [Data] does not set them. A negative error bound
+    // is taken by its size, as the dialog takes it.
+    const std::string head =
+        "\r\n[System]\r\nName=Forced oscillator\r\nP1=1.5\r\nP2=0.5\r\nP3=1\r\n\r\n[Graph]\r\n"
+        "DrawType=Map\r\nWindowDim=2\r\nAxis1=x1\r\nMin1=-3\r\nMax1=3\r\nMark1=0\r\nAxis2=x2\r\n"
+        "Min2=-3\r\nMax2=3\r\nMark2=0\r\n\r\n[Count]\r\nMethod=R-K 4th order\r\nTimeStep=0.01\r\n";
+    const struct {
+        const char* what;
+        std::string count, lines;
+        std::int32_t records, division, subHarmonic;
+    } cases[] = {
+        {"D of 2·10^9", "IntegrFault=-1e-6\r\n", "D1=255,0.01,S,2000000000,1,1,0.1,0\r\n", 0, 200, 1},
+        {"m of 2^31 - 1", "IntegrFault=-1e-6\r\n", "D1=255,0.01,S,4,1,2147483647,0.1,0\r\n", 0, 4, 1},
+        {"D·m of 2^32", "IntegrFault=-1e-6\r\n", "D1=255,0.01,S,65536,1,65536,0.1,0\r\n", 0, 65536, 1},
+        {"continuation of 2·10^9 points", "IntegrFault=-1e-6\r\n",
+         "D1=255,0.01,S,4,1,1,0.1,0\r\nD2=255,0.01,C,2000000000,1,1\r\n", 1, 4, 1},
+        {"[Count] of 2^31 - 1", "IntegrFault=-1e-6\r\nDivision=2147483647\r\nSubHarmonic=2147483647\r\n",
+         "D1=255,0.01,P,2,0.5,0\r\n", 1, 200, 1},
+        {"[Count] D·m of 2^24", "IntegrFault=-1e-6\r\nDivision=4096\r\nSubHarmonic=4096\r\n",
+         "D1=255,0.01,P,2,0.5,0\r\n", 1, 4096, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store().Clear();
+        s.Division = 200;
+        s.SubHarmonic = 1;
+        s.IntegrFault = 0.001L;
+        const std::string file = TempFile("huge.ini");
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << head << c.count << "\r\n[Drawing]\r\n" << c.lines;
+        }
+        ASSERT_EQ(s.LoadSlide(file, &screen, &picture), 1);
+        EXPECT_EQ(Store().Count(), c.records);
+        EXPECT_EQ(s.IntegrFault, 1e-6L);
+        if (c.records == 1) { // the line before the one left out, drawn whole
+            EXPECT_EQ(Store().StreamSize(0),
+                      c.lines.find(",S,") != std::string::npos ? 63 + 40 * 4 : 15 + 3 * 20);
+        }
+        EXPECT_EQ(s.Division, c.division);
+        EXPECT_EQ(s.SubHarmonic, c.subHarmonic);
+    }
+
+    // A separatrix record of [Data] with counts no drawing could have: the settings stay.
+    Store().Clear();
+    s.Division = 6;
+    s.SubHarmonic = 2;
+    Separatrices(true);
+    s.StartNewSeparatrix = true;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const std::int32_t huge = 2'000'000'000;
+    std::memcpy(Store().StreamMemory(0) + 15, &huge, 4);
+    s.Division = 7;
+    s.RestoreLastDrawingState();
+    EXPECT_EQ(s.Division, 7);
+    EXPECT_EQ(s.SubHarmonic, 2);
 }
 
 TEST_F(ForcedTest, UserDefinedForcedSystemNamesItsFrequency) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "MapTestSupport.h"
+#include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
 
@@ -231,6 +232,97 @@ TEST_F(MapSlideTest, BadDrawingLinesAreSkipped) {
     EXPECT_EQ(loaded->Iterations, 10);
     EXPECT_EQ(loaded->X[1], 0.1L);
     EXPECT_EQ(GraphSettings.DrawColor, 255);
+}
+
+TEST_F(MapSlideTest, SeparatrixCountsBeyondMemoryAreRefusedLikeBadNumbers) {
+    // A separatrix of D points and order m keeps 16·(D + m) bytes of points and writes 40·D·m bytes per
+    // pass: counts that no machine holds make a line that is skipped, as one that does not parse.
+    auto s = MakeUserHenon();
+    Install(*s);
+    const std::string file = Path("huge.ini");
+    ASSERT_EQ(s->SaveSlide(file, false), 1);
+    const std::string frame = ReadText(file);
+    const std::string separatrix = "32768,S,4,1,1,0.63,0.19";
+    const struct {
+        const char* fault;
+        std::vector<std::string> lines;
+        std::string kinds;
+    } cases[] = {
+        {"D of 2^31 - 1", {"32768,S,2147483647,1,1,0.63,0.19"}, ""},
+        {"D of 2·10^9", {"32768,S,2000000000,1,1,0.63,0.19", separatrix}, "S"},
+        {"m of 2^31 - 1", {"32768,S,4,1,2147483647,0.63,0.19"}, ""},
+        {"D·m of 2^32", {"32768,S,65536,1,65536,0.63,0.19"}, ""},
+        {"D·m of 2^23 + 2^12", {"32768,S,4097,1,2048,0.63,0.19"}, ""},
+        {"continuation with a D of 2·10^9", {separatrix, "32768,C,2000000000,1,1"}, "S"},
+        {"continuation with an m of 2^31 - 1", {separatrix, "32768,C,4,1,2147483647"}, "S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::string text = frame;
+        for (std::size_t k = 0; k < c.lines.size(); ++k)
+            text += "D" + std::to_string(k + 1) + "=" + c.lines[k] + "\r\n";
+        WriteText(file, text);
+        auto loaded = MakeUserHenon();
+        const Records records = Load(*loaded, file);
+        std::string kinds;
+        for (const auto& r : records)
+            kinds += static_cast<char>(r[4]);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_TRUE(ui.Messages.empty());
+        EXPECT_LE(std::int64_t{loaded->Division} * loaded->SubHarmonic, MaxSeparatrixWork);
+    }
+}
+
+TEST_F(MapSlideTest, SeparatrixCountsBeyondMemoryInCountAreIgnored) {
+    const struct {
+        const char* count;
+        std::int32_t division, subHarmonic;
+    } cases[] = {
+        {"Division=2147483647\r\nSubHarmonic=2\r\n", 12, 2},
+        {"Division=3\r\nSubHarmonic=2147483647\r\n", 3, 14},
+        {"Division=4096\r\nSubHarmonic=4096\r\n", 4096, 14},
+        {"Division=4096\r\nSubHarmonic=2048\r\n", 4096, 2048}, // exactly the most memory holds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        THenonMap s;
+        s.Division = 12;
+        s.SubHarmonic = 14;
+        const std::string file = Path("count.ini");
+        WriteText(file, std::string("[Count]\r\n") + c.count);
+        s.ReadCountParams(file);
+        EXPECT_EQ(s.Division, c.division);
+        EXPECT_EQ(s.SubHarmonic, c.subHarmonic);
+    }
+}
+
+TEST_F(MapSlideTest, FailedFormulaRunEndsTheLoadingWithOneMessage) {
+    // x1 = 0 divides by zero at the first application of the map, on every line alike.
+    const char* formula = "y1=x1-1; y2=1/x1";
+    auto s = MakeUserHenon(formula);
+    Install(*s);
+    const std::string file = Path("failing.ini");
+    ASSERT_EQ(s->SaveSlide(file, false), 1);
+    const std::string frame = ReadText(file);
+    const struct {
+        const char* kind;
+        std::string line;
+        std::size_t recordSize; // what the failed drawing keeps
+    } cases[] = {
+        {"orbits", "255,P,10,0,0.5", 5 + 20},
+        {"separatrices", "255,S,2,1,1,0,0.5", 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        WriteText(file, frame + "D1=" + c.line + "\r\nD2=" + c.line + "\r\nD3=" + c.line + "\r\n");
+        formulaMessages.clear();
+        auto loaded = MakeUserHenon(formula);
+        const Records records = Load(*loaded, file);
+        EXPECT_EQ(formulaMessages.size(), 1u);
+        EXPECT_TRUE(ui.Messages.empty());
+        ASSERT_EQ(records.size(), 1u) << "the loading ends at the first failure";
+        EXPECT_EQ(records[0].size(), c.recordSize);
+    }
 }
 
 TEST_F(MapSlideTest, BrokenDataIsRebuiltFromDrawingLinesWithoutDuplicates) {

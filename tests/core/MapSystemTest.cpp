@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -486,6 +487,178 @@ TEST_F(MapSystemTest, FormulaThatDoesNotCompileStopsTheDrawing) {
     }
     EXPECT_EQ(formulaMessages.size(), 1u);
     EXPECT_FALSE(s->Compiled);
+}
+
+TEST_F(MapSystemTest, EscReachesTheImagesOfANewSeparatrixAndOrbitsOfTheLargestCount) {
+    // A new separatrix applies the map m times before its first division point; an orbit of the largest
+    // count the dialog gives runs 2^31 - 1 iterates. Esc must end both within a step of the request.
+    const struct {
+        const char* what;
+        bool separatrix;
+        std::int32_t count;
+    } cases[] = {
+        {"images of P0", true, 1'000'000},
+        {"orbit", false, std::numeric_limits<std::int32_t>::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingSaver->Clear();
+        TBuiltInHenon s;
+        Install(s);
+        Prepare(s);
+        SetSeparatrixMode(s, c.separatrix);
+        s.StartNewSeparatrix = true;
+        s.Division = 1;
+        s.SubHarmonic = c.count;
+        s.Iterations = c.count;
+        s.X[1] = 0.1L;
+        s.StopAfter = 10;
+        EXPECT_THROW(s.Draw(&screen, &picture), EStopDrawing);
+        EXPECT_FALSE(StopDrawingFlag);
+        EXPECT_EQ(s.Calls, 10);
+    }
+}
+
+TEST_F(MapSystemTest, RepaintKeepsTheStartPointOfTheNextDrawing) {
+    // A point chosen in the dialog or by the mouse stays the start of the next drawing whatever the
+    // window replays meanwhile (a resize or a zoom replays every record through the state).
+    TBuiltInHenon s;
+    Install(s);
+    Prepare(s);
+    s.Iterations = 50;
+    s.X[1] = 0.1L;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    SetSeparatrixMode(s, true);
+    s.StartNewSeparatrix = true;
+    s.X[1] = HenonFixedX() + 0.01L;
+    s.X[2] = HenonB * HenonFixedX();
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    SetSeparatrixMode(s, false);
+    const std::function<void()> replays[] = {
+        [&] { s.Redraw(&screen, &picture); },
+        [&] {
+            TEPSFile eps(Path("keep.eps"), 640, 480);
+            s.ReplayMapEPS(eps, picture);
+        },
+    };
+    for (const auto& replay : replays) {
+        s.X[1] = 0.3L;
+        s.X[2] = -0.2L;
+        s.XPrev[1] = 0.25L;
+        replay();
+        EXPECT_EQ(s.X[1], 0.3L);
+        EXPECT_EQ(s.X[2], -0.2L);
+        EXPECT_EQ(s.XPrev[1], 0.25L);
+    }
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const auto r = RecordBytes(2);
+    EXPECT_EQ(ExtIn(r, 5), 0.3L);
+    EXPECT_EQ(ExtIn(r, 15), -0.2L);
+}
+
+TEST_F(MapSystemTest, RestoredStateTakesTheLastWholeFinitePointAndDrawableCounts) {
+    // Records as a slide's [Data] may bring them: the state after loading follows the last record only
+    // where that record holds values a drawing could have written.
+    const auto ext = [](long double v) {
+        std::vector<unsigned char> b(10);
+        PutExtended(v, b.data());
+        return b;
+    };
+    const auto record = [&](char kind, std::initializer_list<long double> values, std::size_t extra,
+                            std::int32_t d = 0, std::int32_t m = 0) {
+        std::vector<unsigned char> r{0, 0, 0xFF, 0, static_cast<unsigned char>(kind)};
+        if (kind != 'P') {
+            r.resize(13);
+            std::memcpy(r.data() + 5, &d, 4);
+            std::memcpy(r.data() + 9, &m, 4);
+        }
+        for (const long double v : values) {
+            const auto b = ext(v);
+            r.insert(r.end(), b.begin(), b.end());
+        }
+        r.resize(r.size() + extra, 0x7F);
+        return r;
+    };
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        long double x1, x2;
+        std::int32_t division, subHarmonic;
+    } cases[] = {
+        {"whole points", record('P', {0.5L, 0.25L, 0.75L, -0.125L}, 0), 0.75L, -0.125L, 7, 3},
+        {"a point cut short", record('P', {0.5L, 0.25L, 0.75L, -0.125L}, 7), 0.75L, -0.125L, 7, 3},
+        {"a point cut short after the start", record('P', {0.5L, 0.25L}, 19), 0.5L, 0.25L, 7, 3},
+        {"an infinite last point", record('P', {0.5L, 0.25L, inf, 1}, 0), 9, 8, 7, 3},
+        {"a last point not a number", record('P', {0.5L, 0.25L, 1, nan}, 3), 9, 8, 7, 3},
+        {"a separatrix of 2·10^9 points", record('S', {0.5L, 0.25L, 0.6L, 0.3L}, 0, 2'000'000'000, 1), 9, 8,
+         7, 3},
+        {"a separatrix of order 2^31 - 1",
+         record('S', {0.5L, 0.25L, 0.6L, 0.3L}, 0, 4, std::numeric_limits<std::int32_t>::max()), 9, 8, 7, 3},
+        {"a drawable separatrix", record('S', {0.5L, 0.25L, 0.6L, 0.3L}, 0, 4, 2), 9, 8, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingSaver->Clear();
+        TBuiltInHenon s;
+        Install(s);
+        s.X[1] = 9;
+        s.X[2] = 8;
+        s.Division = 7;
+        s.SubHarmonic = 3;
+        DrawingSaver->AddStream(0);
+        DrawingSaver->Write(c.bytes.data(), static_cast<std::int32_t>(c.bytes.size()));
+        s.RestoreLastDrawingState();
+        EXPECT_EQ(s.X[1], c.x1);
+        EXPECT_EQ(s.X[2], c.x2);
+        EXPECT_EQ(s.Division, c.division);
+        EXPECT_EQ(s.SubHarmonic, c.subHarmonic);
+    }
+}
+
+TEST_F(MapSystemTest, CountingDialogStaysOpenOnASeparatrixItCanNotDraw) {
+    // As the dialogs of the differential equations: OK on such a row beeps and shows the dialog again
+    // with what was typed; nothing is applied until the rows can be drawn.
+    ScriptedDialogs dialogs;
+    const struct {
+        const char* what;
+        std::map<std::int32_t, std::string> typed;
+    } cases[] = {
+        {"no division point", {{0, "0"}, {1, "9"}}},
+        {"subharmonic 0", {{1, "9"}, {2, "0"}}},
+        {"2^31 - 1 division points", {{0, "2147483647"}, {1, "9"}}},
+        {"order 2^31 - 1", {{1, "9"}, {2, "2147483647"}}},
+        {"D·m beyond memory", {{0, "4096"}, {1, "9"}, {2, "4096"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBuiltInHenon s;
+        Install(s);
+        SetSeparatrixMode(s, true);
+        s.Division = 7;
+        s.SeparIterations = 3;
+        s.SubHarmonic = 2;
+        const int beeps = ui.Beeps;
+        const int calls = dialogs.CountParam.Calls;
+        dialogs.CountParam.AnswerOk(c.typed);
+        dialogs.CountParam.AnswerCancel();
+        EXPECT_EQ(s.EditCountParams(), 1);
+        EXPECT_EQ(ui.Beeps, beeps + 1);
+        EXPECT_EQ(dialogs.CountParam.Calls, calls + 2) << "shown again after the refused OK";
+        EXPECT_EQ(s.Division, 7);
+        EXPECT_EQ(s.SeparIterations, 3);
+        EXPECT_EQ(s.SubHarmonic, 2);
+    }
+    // Typed again into the dialog shown anew, the good rows are taken.
+    TBuiltInHenon s;
+    Install(s);
+    SetSeparatrixMode(s, true);
+    dialogs.CountParam.AnswerOk({{0, "0"}, {1, "9"}});
+    dialogs.CountParam.AnswerOk({{0, "5"}});
+    s.EditCountParams();
+    EXPECT_EQ(s.Division, 5);
+    EXPECT_EQ(s.SeparIterations, 9);
 }
 
 TEST_F(MapSystemTest, EscStopsTheLoopAndKeepsWhatWasComputed) {

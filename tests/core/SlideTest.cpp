@@ -343,6 +343,40 @@ TEST_F(SlideTest, RangesMarksAndColoursTolerateBadValues) {
     EXPECT_EQ(GraphSettings.BackColor, clBlack);
 }
 
+TEST_F(SlideTest, EqualLimitsAreWidenedOnlyWhereOneStillWidens) {
+    // Min1 = Max1 = v: the axis becomes [v, v + 1]. Beyond 2^64 in magnitude v + 1 is v again (64-bit
+    // mantissa), and an axis of no width would fail every later scale, so the slide is refused.
+    const struct {
+        const char* value;
+        bool accepted;
+        long double min, max;
+    } cases[] = {
+        {"3", true, 3, 4},
+        {"-1e19", true, -1e19L, -1e19L + 1},
+        {"1e19", true, 1e19L, 1e19L + 1},
+        {"1e20", false, 0, 0},
+        {"-1e20", false, 0, 0},
+        {"1e4000", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        THenonWithRanges s;
+        const std::string good = GoodSlide(s);
+        const Settings before = SettingsOf(s);
+        const std::string file = Path("equal.ini");
+        WriteText(file, ReplaceLine(ReplaceLine(good, "Min1=", std::string("Min1=") + c.value),
+                                    "Max1=", std::string("Max1=") + c.value));
+        ASSERT_EQ(s.ReadSystemAndGraph(file), c.accepted ? 1 : 0);
+        if (c.accepted) {
+            EXPECT_EQ(s.CurAxis[1]->Min, c.min);
+            EXPECT_EQ(s.CurAxis[1]->Max, c.max);
+            EXPECT_GT(s.CurAxis[1]->Max, s.CurAxis[1]->Min);
+        } else {
+            EXPECT_TRUE(SettingsOf(s) == before) << "a refused slide changes nothing";
+        }
+    }
+}
+
 TEST_F(SlideTest, EmptyNameReadsTheDefaultSlideOrNothing) {
     THenonWithRanges s;
     const std::string good = GoodSlide(s);

@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -199,6 +201,51 @@ TEST_F(SafeFile, FailedStreamingWriteIsSticky) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(Slurp(name), "old");
     EXPECT_EQ(EntryCount(DirPath()), 1);
+}
+
+TEST_F(SafeFile, AFileThatDoesNotReadBackAsWrittenIsNotCommitted) {
+    const std::string name = Path("slide.ini");
+    Spit(name, "old");
+    const std::string content(200000, 'x');
+    // What the disk holds may differ from what the system accepted: a byte changed, or the file cut short
+    // at its old size.
+    const struct {
+        const char* What;
+        std::function<void(int fd)> Spoil;
+    } cases[] = {
+        {"a byte changed", [](int fd) { ASSERT_EQ(::pwrite(fd, "y", 1, 100), 1); }},
+        {"the end zeroed",
+         [&](int fd) {
+             const std::string zeros(1000, '\0');
+             ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 150000), 1000);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSafeFileWriter w(name);
+        ASSERT_TRUE(w.IsOpen());
+        ASSERT_TRUE(w.Write(content));
+        // The writer's temporary file may have no name in the folder: find it among the open files.
+        std::string temp;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::string target = fs::read_symlink(e.path(), ec).string();
+            if (!ec && target.rfind(DirPath() + "/", 0) == 0 && target != name)
+                temp = e.path().string();
+        }
+        ASSERT_FALSE(temp.empty());
+        const int fd = ::open(temp.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        c.Spoil(fd);
+        ::close(fd);
+        EXPECT_FALSE(w.Commit());
+        EXPECT_NE(w.ErrorText().find("incomplete write"), std::string::npos) << w.ErrorText();
+        EXPECT_EQ(Slurp(name), "old");
+        EXPECT_EQ(EntryCount(DirPath()), 1);
+    }
+    // Untouched, the same content goes through.
+    ASSERT_TRUE(WriteFileSafely(name, content));
+    EXPECT_EQ(Slurp(name), content);
 }
 
 TEST_F(SafeFile, InputFilesMustBeRegularAndBounded) {

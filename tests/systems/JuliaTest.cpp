@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FractalTestSupport.h"
+#include "core/DrawingLoop.h"
 #include "platform/Errors.h"
 #include "platform/Extended.h"
 #include "platform/FpGuard.h"
@@ -741,6 +742,24 @@ TEST_F(JuliaTest, EscStopsTheDrawing) {
     s.ScreenToPoint(1, 2);
     EXPECT_EQ(s.X[1], x);
     EXPECT_EQ(s.X[2], y);
+}
+
+TEST_F(JuliaTest, EscReachesAnInsidePixelOfTheLargestCount) {
+    // 0 is a fixed point of z² (c = 0), of (z³ + z)/2 and of the fourth map: its orbit never leaves, so
+    // the largest count the counting dialog gives (2^31 - 1) runs to its end unless Esc ends it, which
+    // it must within a few million steps. A count a little beyond those steps still ends inside.
+    for (const int k : {0, 1, 3}) { // Julia, Julia2, Julia4
+        SCOPED_TRACE(k);
+        const auto s = Make(k);
+        s->Params[1] = 0;
+        s->Params[2] = 0;
+        s->Iterations = std::numeric_limits<std::int32_t>::max();
+        StopDrawingFlag = true;
+        EXPECT_THROW(s->EscapeIndex(0, 0, false), EStopDrawing);
+        EXPECT_FALSE(StopDrawingFlag);
+        s->Iterations = 3 * LongLoopCheckSteps + 5;
+        EXPECT_EQ(s->EscapeIndex(0, 0, false), 0);
+    }
 }
 
 // Pictures of the default settings for a person to look at: with TAVREL_SHOTS_DIR set, each Julia picture

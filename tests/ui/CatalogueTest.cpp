@@ -104,6 +104,51 @@ TEST_F(CatalogueTest, NamesAreComparedWithoutRegardToCaseBeyondAscii) {
         EXPECT_EQ(SameCatalogueName(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
+TEST_F(CatalogueTest, LookupsFindTheFirstNameThatCompareSameAlsoAfterRemovals) {
+    // Pairs that differ in case beyond ASCII, and names that only look alike.
+    const std::vector<std::string> names{"Отображения", "Straße", "STRASSE", "Σίσυφος", "İstanbul",
+                                         "ǅemal",       "Ωmega",  "ωMEGA",   "Map",     "map"};
+    std::vector<TSystem*> systems;
+    for (const std::string& name : names)
+        systems.push_back(Add(name, name));
+    const std::vector<std::string> probes{"ОТОБРАЖЕНИЯ", "straße",   "STRASSE",  "strasse", "ΣΊΣΥΦΟΣ",
+                                          "σίσυφοσ",     "İSTANBUL", "istanbul", "Ǆemal",   "ǆEMAL",
+                                          "OMEGA",       "ΩMEGA",    "MAP",      "Maps",    ""};
+    // The first entry SameCatalogueName accepts, as a plain walk through the list finds it.
+    const auto first = [](auto count, auto nameAt, const std::string& probe) {
+        for (std::int32_t i = 0; i < count; ++i)
+            if (SameCatalogueName(nameAt(i), probe))
+                return i;
+        return -1;
+    };
+    const auto check = [&] {
+        for (const std::string& probe : probes) {
+            SCOPED_TRACE(probe);
+            EXPECT_EQ(SystemList->IndexOf(probe),
+                      first(
+                          SystemList->Count(), [](std::int32_t i) { return SystemList->Names(i); }, probe));
+            EXPECT_EQ(SystemList->IndexOfCategory(probe),
+                      first(
+                          SystemList->CategoryCount(),
+                          [](std::int32_t k) { return SystemList->CategoryName(k); }, probe));
+        }
+    };
+    check();
+    EXPECT_EQ(SystemList->IndexOf("MAP"), 8);
+    EXPECT_EQ(SystemList->IndexOf("OMEGA"), -1);
+    EXPECT_EQ(SystemList->IndexOf("ΩMEGA"), 6);
+    // With the first of two same names gone, the second is found at its new place.
+    const std::unique_ptr<TSystem> gone = UnregisterSystem(systems[8]);
+    const std::unique_ptr<TSystem> alsoGone = UnregisterSystem(systems[0]);
+    check();
+    EXPECT_EQ(SystemList->IndexOf("MAP"), 7);
+    EXPECT_EQ(SystemList->IndexOfCategory("MAP"), 6); // "Ωmega" and "ωMEGA" share one category
+    EXPECT_EQ(SystemList->IndexOf("ОТОБРАЖЕНИЯ"), -1);
+    Add("ОТОБРАЖЕНИЯ", "User systems");
+    check();
+    EXPECT_EQ(SystemList->IndexOf("отображения"), 8);
+}
+
 TEST_F(CatalogueTest, UnregisteringHandsTheSystemBackAndDropsAnEmptiedCategory) {
     TSystem* a = Add("A", "Map");
     TSystem* b = Add("B", "ODE");

@@ -1,5 +1,6 @@
 // The main window end to end: start-up, Select, Draw, Esc, undo, zoom, clear, resize and closing, driven
 // through its actions and QTest events as a user would.
+#include "FileTestSystems.h"
 #include "MainWindowTestSupport.h"
 
 #include "core/GraphSettings.h"
@@ -255,6 +256,37 @@ TEST_F(MainWindowTest, EnterAndAClickOnThePlotDraw) {
     EXPECT_NEAR(double(system->X[1]), double(1 - 1.4L * x0 * x0 + y0), 1e-12);
     EXPECT_NEAR(double(system->X[2]), double(0.3L * x0), 1e-12);
     EXPECT_NEAR(double(x0), 0.5, double(inv1));
+}
+
+TEST_F(MainWindowTest, CtrlEnterDrawsAnEquationBackwardsAndAnythingElseForwards) {
+    auto owned = std::make_unique<TForcedOscillatorSystem>();
+    TForcedOscillatorSystem* oscillator = owned.get();
+    RegisterSystem(oscillator->Name, "ODE", "", std::move(owned));
+    SelectByDialog("ODE", oscillator->Name);
+    Settle();
+    ASSERT_EQ(CurrentSystem, oscillator);
+    oscillator->Iterations = 1;
+    const long double x0 = oscillator->X[1], y0 = oscillator->X[2];
+
+    // One forcing period forwards, then one backwards: the map and its inverse bring the point back.
+    QTest::keyClick(main->PlotControl(), Qt::Key_Return);
+    ASSERT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_GT(std::hypot(double(oscillator->X[1] - x0), double(oscillator->X[2] - y0)), 0.1);
+    QTest::keyClick(main->PlotControl(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(DrawingSaver->Count(), 2);
+    EXPECT_NEAR(double(oscillator->X[1]), double(x0), 1e-5);
+    EXPECT_NEAR(double(oscillator->X[2]), double(y0), 1e-5);
+    // The step is the user's again, and "Reverse Time" never showed the borrowed direction.
+    EXPECT_EQ(oscillator->TimeStep, 0.05L);
+    EXPECT_FALSE(main->MMEmpty[0]->isChecked());
+
+    THenonTestSystem* henon = AddHenon();
+    ui.AnswerYesNo(true); // drop the drawings of the oscillator
+    SelectByDialog("Map", henon->Name);
+    Settle();
+    ASSERT_EQ(CurrentSystem, henon);
+    QTest::keyClick(main->PlotControl(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(henon->DrawCalls, 1);
 }
 
 // ---- Zoom ----

@@ -17,7 +17,7 @@ namespace {
 
 // The keys of one system, written as the lines of a section.
 std::unique_ptr<TSystem> ReadKeys(const std::string& lines) {
-    const TIniText text("[S]\r\n" + lines);
+    const TIniDocument text("[S]\r\n" + lines);
     return ReadUserSystem([&](std::string_view key) { return text.Value("S", key); });
 }
 
@@ -328,8 +328,8 @@ TEST_F(UserSysFileTest, BrokenFilesLoadWhatIsGoodAndLoseNothingLater) {
         // A later addition keeps every entry as it stands.
         TSystem& fresh = Register("Fresh", OscillatorKeys);
         const bool written = AppendUserSystem(fresh);
-        const TIniText before(c.content);
-        const TIniText after(FileText());
+        const TIniDocument before(c.content);
+        const TIniDocument after(FileText());
         if (!written) {
             EXPECT_EQ(FileText(), c.content);
             EXPECT_EQ(ui.Messages.size(), 1u);
@@ -442,7 +442,7 @@ TEST_F(UserSysFileTest, ANewNameMustBeFreeInAnyLetterCase) {
 }
 
 TEST(IniText, KeepsTheWritersLayout) {
-    TIniText text("# comment\n\n[A]\nx=1\n\n\n[B]\r\ny=2\r\n  \r\nz=3\r\n");
+    TIniDocument text("# comment\n\n[A]\nx=1\n\n\n[B]\r\ny=2\r\n  \r\nz=3\r\n");
     EXPECT_EQ(text.Value("A", "x"), "1");
     EXPECT_EQ(text.Value("B", "z"), "3");
     EXPECT_EQ(text.Value("B", "x"), std::nullopt);
@@ -456,7 +456,7 @@ TEST(IniText, KeepsTheWritersLayout) {
     text.RemoveSection("B");
     EXPECT_EQ(text.Text(), "# comment\r\n\r\n[C]\r\nk=v\r\n\r\n[A]\r\nq=1\r\n");
     // A key is its exact name followed by '='; the first section of a name counts.
-    const TIniText twice("[S]\nText10=b\nText1=a\n[S]\nText1=c\n");
+    const TIniDocument twice("[S]\nText10=b\nText1=a\n[S]\nText1=c\n");
     EXPECT_EQ(twice.Value("S", "Text1"), "a");
 }
 

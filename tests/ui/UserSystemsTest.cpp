@@ -5,6 +5,7 @@
 #include "core/DiffEqSystem.h"
 #include "core/ForcedSystem.h"
 #include "core/MapSystem.h"
+#include "core/GraphSettings.h"
 #include "core/System.h"
 #include "ui/ChooseUserSysForm.h"
 #include "ui/GridEditor.h"
@@ -323,7 +324,29 @@ TEST_F(UserSystemsTest, TheChooserEditsACategoryAndDeletesWithoutTouchingAnother
     main->Draw1->trigger();
     EXPECT_EQ(DrawingSaver->Count(), 1);
 
-    // The current system moves to another category and stays shown; a new frequency alone is saved too.
+    // A zoom and a checked spare item, which a new category must not take away.
+    {
+        const TRect plot = GraphSettings.PlotRect;
+        const QPoint start(plot.Left + 20, plot.Top + 20);
+        QWidget* box = main->PlotControl();
+        main->activateWindow();
+        Settle();
+        QTest::mousePress(box, Qt::LeftButton, {}, start);
+        QTest::mouseMove(box, start + QPoint(3, 3));
+        QTest::mouseMove(box, start + QPoint(60, 50));
+        QTest::mouseMove(box, start + QPoint(60, 50));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, start + QPoint(60, 50));
+        Settle();
+    }
+    ASSERT_EQ(main->ScaleSaver().Count(), 2);
+    const long double zoomedMin = driven->CurAxis[1]->Min;
+    ASSERT_TRUE(main->MMEmpty[0]->isVisible());
+    main->MMEmpty[0]->trigger(); // Reverse Time
+    ASSERT_TRUE(main->MMEmpty[0]->isChecked());
+    const QImage before = Picture();
+
+    // The current system moves to another category and stays shown as it was, with its drawing, its
+    // scale history and its item checks; a new frequency alone is saved too.
     EditInChooser("My flows", "Driven", [&](TNewSystemForm& f) {
         EXPECT_EQ(f.FreqCombo->currentIndex(), 1);
         EXPECT_EQ(f.FreqChooseCombo->currentText(), "p3");
@@ -335,6 +358,15 @@ TEST_F(UserSystemsTest, TheChooserEditsACategoryAndDeletesWithoutTouchingAnother
     EXPECT_EQ(driven->Category, "Forced");
     EXPECT_TRUE(main->Draw1->isEnabled());
     EXPECT_TRUE(main->MMEmpty[1]->isVisible());
+    EXPECT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_EQ(main->ScaleSaver().Count(), 2);
+    EXPECT_EQ(driven->CurAxis[1]->Min, zoomedMin);
+    EXPECT_TRUE(main->MMEmpty[0]->isChecked());
+    Settle();
+    EXPECT_EQ(DifferentPixels(Picture(), before), 0);
+    EXPECT_EQ(main->windowTitle().toStdString(), "Tavrel - [Driven - Map]");
+    main->MMEmpty[0]->trigger();
+    EXPECT_FALSE(main->MMEmpty[0]->isChecked());
     EXPECT_EQ(static_cast<TDiffEq3_2System&>(*driven).FrequencyParam, 2);
     EXPECT_NE(
         FileText().find("Category=Forced\r\nDimension=2\r\nText1= x2\r\nText2= -p1*x2-x1+p2*cos(p3*t)\r\n"
@@ -343,13 +375,13 @@ TEST_F(UserSystemsTest, TheChooserEditsACategoryAndDeletesWithoutTouchingAnother
         << FileText();
     driven->Params[2] = 1;
     main->Draw1->trigger();
-    EXPECT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_EQ(DrawingSaver->Count(), 2);
 
     // Deleting another system leaves the picture alone.
     Delete("Plane maps", "Henon map");
     EXPECT_EQ(Find("Henon map"), nullptr);
     EXPECT_EQ(CurrentSystem, driven);
-    EXPECT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_EQ(DrawingSaver->Count(), 2);
 
     // Deleting the current one: nothing is current, no drawing and none of its menu items is left.
     Delete("Forced", "Driven");

@@ -1,0 +1,223 @@
+// The parabolic (reaction-diffusion) systems: Dim fields on a uniform grid of N nodes per space axis,
+// advanced by the method of lines. The right-hand side is evaluated node by node from the node's values
+// and finite differences of its neighbourhood; an integrator of pde/PDEInteg.h advances the whole grid;
+// one Draw integrates over TimeInterval, draws as it goes and stores the run as one record.
+//
+// TParabolicSystem holds what both space dimensions share, the run loop and its record included;
+// TParabolic2DSystem and TParabolic1DSystem add the boundary values, the difference stencils and the
+// integrator of their dimension. Indexes are 1-based; node arrays handed to NodeRightHandSide are
+// 0-based (element 0 is variable 1), as the right-hand sides of the differential equations are.
+#pragma once
+
+#include "core/ColorAxis.h"
+#include "core/System.h"
+#include "pde/GridList.h"
+#include "pde/PDEInteg.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+// Width in characters of the method name in a run record.
+inline constexpr int MethodNameWidth = 40;
+// Bytes of a run record before the start grid: colour, interval, step, method name, error bound, time.
+inline constexpr int PDERecordHeader = 44 + MethodNameWidth;
+
+class TParabolicSystem : public TSystem {
+public:
+    TParabolicSystem();
+    ~TParabolicSystem() override;
+
+    // ---- The model ----
+
+    // The right-hand side at CurrentNode: DX[k - 1] for variable k from the node's values X[k - 1] and
+    // the differences of EvaluatedGrids. The base leaves DX as it is.
+    virtual void NodeRightHandSide(const long double* X, long double T, long double* DX);
+    // Resizes every grid and boundary store to n nodes per axis (all values 0) and keeps the index axes
+    // and the stored-node blocks inside 1..n. n below 2 (the spacing divides by n - 1) raises a range
+    // error, a grid beyond the memory reported EOutOfMemory; either keeps the old grids.
+    virtual void SetNodeCount(std::int32_t n) = 0;
+    // The differences of variable k at CurrentNode; here they raise "Invalid derivative function called".
+    virtual long double Delta(std::int32_t k);
+    virtual long double DX(std::int32_t k);
+    virtual long double DY(std::int32_t k);
+    virtual long double D2X(std::int32_t k);
+    virtual long double D2Y(std::int32_t k);
+
+    // Width of the spatial area; the node spacing follows it.
+    void SetAreaWidth(long double w);
+    std::int16_t SetDefaults() override;
+    std::int16_t ClearExtraData() override;
+    std::int16_t Draw(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t RestoreLastDrawingState() override;
+
+    // ---- The run ----
+
+    // One Draw: integrates the grid over TimeInterval from Time, draws as it goes and stores the run as
+    // one record. 1 when the whole interval was integrated; 0 when the memory warning was declined or a
+    // division by zero, overflow or underflow ended the run (shown in a message box; the grid and Time
+    // stay at the last good step). Other exceptions ("Precision error", EStopDrawing, ...) pass on, the
+    // record keeping the steps completed. A zero TimeStep raises EZeroDivide, one that is not finite
+    // EInvalidOp, before anything is stored.
+    virtual std::int16_t RunComputation(Canvas* canvas1, Canvas* canvas2);
+    // The size in bytes of the record the next run would store.
+    long double MemoryEstimate() const;
+    // The number of steps of one run and the length of its last step: the interval is cut into whole
+    // steps of |TimeStep|, a quotient within rounding of a whole number counting as that number, and a
+    // remainder makes one shorter last step.
+    void CountSteps(std::int64_t& steps, long double& lastStep) const;
+
+    // The picture of the current regime from the current state (RedrawPicture of both classes); 0 when
+    // the regime has none.
+    virtual std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2);
+    // The pictures a run advances. The run loop calls them per step as the regime asks (the plane and the
+    // spatial plot every StepsBeforePaint steps, the time plot at every step) and once more at the end
+    // when the last step was not drawn. Here they draw nothing.
+    virtual std::int16_t DrawColorPlane(Canvas* canvas1, Canvas* canvas2);
+    virtual std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2);
+    virtual std::int16_t DrawTimePlotStep(Canvas* canvas1, Canvas* canvas2);
+
+    // Nodes of stored-node block b (1, 2) per variable; 0 when inactive or empty.
+    std::int64_t BlockNodes(int b) const;
+    // The space dimension of the grid: 2 or 1.
+    virtual int Rank() const = 0;
+
+    // ---- Fields ----
+
+    std::vector<std::unique_ptr<TColorAxis>> ColorAxes;   // entry k - 1 for variable k
+    std::array<std::unique_ptr<TIndexAxis>, 4> IndexAxes; // 1..3
+    std::unique_ptr<TTimeAxis> TimeAxis;
+    std::array<std::int32_t, 3> CurrentNode{0, 1, 1}; // 1..2
+    std::array<long double, 3> IndexValues{0, 1, 1};
+    std::array<long double, 3> IndexPrevValues{};
+    long double Time = 0;
+    long double PrevTime = 0;
+    std::uint8_t DrawRegime = 0; // 0 colour plane, 1 spatial plot, 2 time plot
+    std::int32_t CurrentVariable = 1;
+    std::array<std::int32_t, 4> FixedIndex{};
+    std::array<std::int32_t, 4> FixedIndexValue{};
+    std::int32_t FixedIndexCount = 0;
+    std::int32_t NodeCount = 30;
+    long double TimeInterval = 1;
+    long double AreaWidth = 1;
+    long double NodeSpacing = 1.0L / 29;
+    long double NodeSpacingSquared = NodeSpacing * NodeSpacing;
+    std::int32_t StepsBeforePaint = 5;
+    long double IntegrFault = 0.001L;
+    long double TimeStep = 0.01L;
+    bool PeriodicalBoundCond = false;
+    // Blocks b = 1, 2 of nodes stored at every step, per index axis a = 1..3; inactive while Min[b][1] is 0.
+    std::array<std::array<std::int32_t, 4>, 3> IndexIntervalMin{};
+    std::array<std::array<std::int32_t, 4>, 3> IndexIntervalMax{};
+    std::int32_t SurfaceColumn = 0;
+    std::int32_t SurfaceRow = 0;
+
+    // The state and the integrator's result, swapped after every step; the lists the differences read.
+    TGridList CurrentGrids;
+    TGridList NextGrids;
+    const TGridList* EvaluatedGrids = nullptr;
+
+protected:
+    // The method of the concrete dimension: size its stages, install the derivatives, take one step,
+    // and its name for the record and its lookup by name.
+    virtual void PrepareMethod() = 0;
+    virtual long double StepMethod(long double& t, long double dt) = 0;
+    virtual std::string MethodName() const = 0;
+    virtual void SelectMethod(const std::string& name) = 0;
+    // The fixed boundary values: taken from CurrentGrids for variable k, and put back after a step.
+    virtual void StoreBoundaryValues(std::int32_t k) = 0;
+    virtual void PutBackBoundaryValues() = 0;
+    // Allocates and releases the variables' grids, boundary stores and colour axes.
+    void AllocateVariables(std::int32_t dim);
+    // Creates the time and index axes (the constructors).
+    void CreateAxes();
+    // Common steps of SetNodeCount: checks n and the memory for Dim fields, sets NodeCount and the
+    // spacing, resizes both grid lists (zeroed), clamps the index axes and resets or clamps the blocks.
+    void ResizeGrids(std::int32_t n);
+    // Keeps the active blocks' bounds inside 1..NodeCount on the axes the dimension uses.
+    void ClampBlocks();
+    // Names colour axis k and gives it its range and colour table (the built-in constructors).
+    void SetColorAxis(std::int32_t k, const std::string& name, long double min, long double max,
+                      TColor minColor, TColor maxColor, int count);
+
+private:
+    std::int16_t RunSteps(Canvas* canvas1, Canvas* canvas2);
+    void WriteRecordHeader();
+    void WriteStepEntry();
+    // The picture of the regime after a step; true when something was drawn.
+    bool DrawAfterStep(Canvas* canvas1, Canvas* canvas2, std::int32_t& counter);
+};
+
+class TParabolic2DSystem : public TParabolicSystem {
+public:
+    TParabolic2DSystem();
+
+    void SetDimension(std::int32_t n) override;
+    void SetNodeCount(std::int32_t n) override;
+    long double Delta(std::int32_t k) override;
+    long double DX(std::int32_t k) override;
+    long double DY(std::int32_t k) override;
+    long double D2X(std::int32_t k) override;
+    long double D2Y(std::int32_t k) override;
+    std::int16_t ClearExtraData() override;
+    std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2) override;
+    // One cell per node of the visible index range, coloured by the shown variable's colour axis.
+    std::int16_t DrawColorPlane(Canvas* canvas1, Canvas* canvas2) override;
+    int Rank() const override { return 2; }
+
+    // Variable k at node (i, j), where i and j may lie one beyond the grid (0 or N + 1).
+    long double BoundaryValue(std::int32_t k, std::int32_t i, std::int32_t j) const;
+    void StoreBoundaryValues(std::int32_t k) override;
+    // The time derivatives of every variable at every node of grid at time t. Under fixed boundaries the
+    // edge nodes keep their stored values, so their derivative is 0.
+    void GridDerivatives(const TGridList& grid, TGridList& derivs, long double t);
+
+    // Stored values along the edges i = 1, i = N, j = 1, j = N: field k, node m at (k, m).
+    TGridList EdgeValuesI1, EdgeValuesIN, EdgeValuesJ1, EdgeValuesJN;
+    long double CellWidth = 0, CellHeight = 0;
+    std::int32_t PlaneColumns = 0, PlaneRows = 0;
+    TPDE2DIntegrateMethod* Method = nullptr; // one of the program's integrators, not owned
+
+protected:
+    void PrepareMethod() override;
+    long double StepMethod(long double& t, long double dt) override;
+    std::string MethodName() const override;
+    void SelectMethod(const std::string& name) override;
+    void PutBackBoundaryValues() override;
+};
+
+class TParabolic1DSystem : public TParabolicSystem {
+public:
+    TParabolic1DSystem();
+
+    void SetDimension(std::int32_t n) override;
+    void SetNodeCount(std::int32_t n) override;
+    long double Delta(std::int32_t k) override;
+    long double DX(std::int32_t k) override;
+    std::int16_t ClearExtraData() override;
+    std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2) override;
+    int Rank() const override { return 1; }
+
+    long double BoundaryValue(std::int32_t k, std::int32_t i) const;
+    void StoreBoundaryValues(std::int32_t k) override;
+    // As in two dimensions; under fixed boundaries the two end nodes get derivative 0.
+    void GridDerivatives(const TGridList& grid, TGridList& derivs, long double t);
+
+    std::vector<long double> EndValuesLeft, EndValuesRight; // element k - 1 for variable k
+    TPDE1DIntegrateMethod* Method = nullptr;
+
+protected:
+    void PrepareMethod() override;
+    long double StepMethod(long double& t, long double dt) override;
+    std::string MethodName() const override;
+    void SelectMethod(const std::string& name) override;
+    void PutBackBoundaryValues() override;
+};
+
+} // namespace tv

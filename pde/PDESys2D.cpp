@@ -1,0 +1,264 @@
+#include "core/GraphSettings.h"
+#include "pde/PDESys.h"
+#include "platform/Errors.h"
+#include "platform/NumText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tv {
+
+TParabolic2DSystem::TParabolic2DSystem() {
+    SetDefaults();
+    DrawRegime = 0;
+    CurrentVariable = 1;
+    WindowDim = 2;
+    CreateAxes();
+    CurrentNode = {0, 1, 1};
+    IndexValues = {0, 1, 1};
+    CurAxis[1] = IndexAxes[1].get();
+    CurAxis[2] = IndexAxes[2].get();
+    Method = PDE2DRungeKutta1;
+}
+
+void TParabolic2DSystem::SetDimension(std::int32_t n) {
+    AllocateVariables(n);
+    for (TGridList* edge : {&EdgeValuesI1, &EdgeValuesIN, &EdgeValuesJ1, &EdgeValuesJN})
+        edge->SetShape(n, NodeCount, 1);
+}
+
+void TParabolic2DSystem::SetNodeCount(std::int32_t n) {
+    ResizeGrids(n);
+    for (TGridList* edge : {&EdgeValuesI1, &EdgeValuesIN, &EdgeValuesJ1, &EdgeValuesJN})
+        edge->SetShape(Dimension, n, 1);
+}
+
+std::int16_t TParabolic2DSystem::ClearExtraData() {
+    TParabolicSystem::ClearExtraData();
+    for (TGridList* edge : {&EdgeValuesI1, &EdgeValuesIN, &EdgeValuesJ1, &EdgeValuesJN})
+        edge->Clear();
+    return 1;
+}
+
+// ---- Boundary values and differences ----
+
+long double TParabolic2DSystem::BoundaryValue(std::int32_t k, std::int32_t i, std::int32_t j) const {
+    const std::int32_t n = NodeCount;
+    const TGridList& u = *EvaluatedGrids;
+    if (i >= 2 && i <= n - 1 && j >= 2 && j <= n - 1)
+        return u.At(k, i, j);
+    const bool iIn = i >= 1 && i <= n, jIn = j >= 1 && j <= n;
+    if (PeriodicalBoundCond) {
+        if (iIn && jIn)
+            return u.At(k, i, j);
+        if (i == 0 && jIn)
+            return u.At(k, n, j);
+        if (i == n + 1 && jIn)
+            return u.At(k, 1, j);
+        if (j == 0 && iIn)
+            return u.At(k, i, n);
+        if (j == n + 1 && iIn)
+            return u.At(k, i, 1);
+        if (i < 1 && j < 1)
+            return u.At(k, n + i, n + j);
+        if (i < 1 && j > n)
+            return u.At(k, n + i, j - n);
+        if (i > n && j < 1)
+            return u.At(k, i - n, n + j);
+        if (i > n && j > n)
+            return u.At(k, i - n, j - n);
+        return 0;
+    }
+    if (i <= 1 && jIn)
+        return EdgeValuesI1.At(k, j);
+    if (i >= n && jIn)
+        return EdgeValuesIN.At(k, j);
+    if (j <= 1 && i >= 2 && i <= n - 1)
+        return EdgeValuesJ1.At(k, i);
+    if (j >= n && i >= 2 && i <= n - 1)
+        return EdgeValuesJN.At(k, i);
+    // Beyond a corner: the stencils never ask for these, the lists below only keep the indexes valid.
+    if (i <= 1 && j <= 1)
+        return j > i ? EdgeValuesI1.At(k, std::clamp(j, 1, n)) : EdgeValuesJ1.At(k, std::clamp(i, 1, n));
+    if (i <= 1 && j >= n)
+        return j <= n - i ? EdgeValuesI1.At(k, std::clamp(j, 1, n)) : EdgeValuesJN.At(k, std::clamp(i, 1, n));
+    if (i >= n && j <= 1)
+        return j <= n - i ? EdgeValuesJ1.At(k, std::clamp(i, 1, n)) : EdgeValuesIN.At(k, std::clamp(j, 1, n));
+    if (i >= n && j >= n)
+        return j <= i ? EdgeValuesIN.At(k, std::clamp(j, 1, n)) : EdgeValuesJN.At(k, std::clamp(i, 1, n));
+    return 0;
+}
+
+namespace {
+
+bool Interior(std::int32_t i, std::int32_t j, std::int32_t n) {
+    return i >= 2 && i <= n - 1 && j >= 2 && j <= n - 1;
+}
+
+} // namespace
+
+long double TParabolic2DSystem::Delta(std::int32_t k) {
+    const std::int32_t i = CurrentNode[1], j = CurrentNode[2];
+    const TGridList& u = *EvaluatedGrids;
+    if (Interior(i, j, NodeCount))
+        return (u.At(k, i + 1, j) + u.At(k, i - 1, j) + u.At(k, i, j + 1) + u.At(k, i, j - 1) -
+                4 * u.At(k, i, j)) /
+               NodeSpacingSquared;
+    return (BoundaryValue(k, i - 1, j) + BoundaryValue(k, i + 1, j) + BoundaryValue(k, i, j + 1) +
+            BoundaryValue(k, i, j - 1) - 4 * u.At(k, i, j)) /
+           NodeSpacingSquared;
+}
+
+long double TParabolic2DSystem::DX(std::int32_t k) {
+    const std::int32_t i = CurrentNode[1], j = CurrentNode[2];
+    const TGridList& u = *EvaluatedGrids;
+    if (Interior(i, j, NodeCount))
+        return (u.At(k, i + 1, j) - u.At(k, i - 1, j)) / NodeSpacing / 2;
+    return (BoundaryValue(k, i + 1, j) - BoundaryValue(k, i - 1, j)) / NodeSpacing / 2;
+}
+
+long double TParabolic2DSystem::DY(std::int32_t k) {
+    const std::int32_t i = CurrentNode[1], j = CurrentNode[2];
+    const TGridList& u = *EvaluatedGrids;
+    if (Interior(i, j, NodeCount))
+        return (u.At(k, i, j + 1) - u.At(k, i, j - 1)) / NodeSpacing / 2;
+    return (BoundaryValue(k, i, j + 1) - BoundaryValue(k, i, j - 1)) / NodeSpacing / 2;
+}
+
+long double TParabolic2DSystem::D2X(std::int32_t k) {
+    const std::int32_t i = CurrentNode[1], j = CurrentNode[2];
+    const TGridList& u = *EvaluatedGrids;
+    if (Interior(i, j, NodeCount))
+        return (u.At(k, i + 1, j) + u.At(k, i - 1, j) - 2 * u.At(k, i, j)) / NodeSpacingSquared;
+    return (BoundaryValue(k, i + 1, j) + BoundaryValue(k, i - 1, j) - 2 * u.At(k, i, j)) / NodeSpacingSquared;
+}
+
+long double TParabolic2DSystem::D2Y(std::int32_t k) {
+    const std::int32_t i = CurrentNode[1], j = CurrentNode[2];
+    const TGridList& u = *EvaluatedGrids;
+    if (Interior(i, j, NodeCount))
+        return (u.At(k, i, j + 1) + u.At(k, i, j - 1) - 2 * u.At(k, i, j)) / NodeSpacingSquared;
+    return (BoundaryValue(k, i, j + 1) + BoundaryValue(k, i, j - 1) - 2 * u.At(k, i, j)) / NodeSpacingSquared;
+}
+
+void TParabolic2DSystem::StoreBoundaryValues(std::int32_t k) {
+    if (PeriodicalBoundCond) {
+        for (TGridList* edge : {&EdgeValuesI1, &EdgeValuesIN, &EdgeValuesJ1, &EdgeValuesJN})
+            std::fill_n(edge->Field(k), NodeCount, 0.0L);
+        return;
+    }
+    const std::int32_t n = NodeCount;
+    for (std::int32_t m = 1; m <= n; ++m) {
+        EdgeValuesI1.At(k, m) = CurrentGrids.At(k, 1, m);
+        EdgeValuesIN.At(k, m) = CurrentGrids.At(k, n, m);
+        EdgeValuesJ1.At(k, m) = CurrentGrids.At(k, m, 1);
+        EdgeValuesJN.At(k, m) = CurrentGrids.At(k, m, n);
+    }
+}
+
+void TParabolic2DSystem::PutBackBoundaryValues() {
+    const std::int32_t n = NodeCount;
+    for (std::int32_t k = 1; k <= Dimension; ++k)
+        for (std::int32_t m = 1; m <= n; ++m) {
+            CurrentGrids.At(k, 1, m) = EdgeValuesI1.At(k, m);
+            CurrentGrids.At(k, n, m) = EdgeValuesIN.At(k, m);
+            CurrentGrids.At(k, m, 1) = EdgeValuesJ1.At(k, m);
+            CurrentGrids.At(k, m, n) = EdgeValuesJN.At(k, m);
+        }
+}
+
+void TParabolic2DSystem::GridDerivatives(const TGridList& grid, TGridList& derivs, long double t) {
+    EvaluatedGrids = &grid;
+    const std::int32_t n = NodeCount, dim = Dimension;
+    const bool fixed = !PeriodicalBoundCond;
+    std::array<long double, MaxDimension> x{}, dx{};
+    for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t j = 1; j <= n; ++j) {
+            if (fixed && !Interior(i, j, n)) {
+                // The edges are held at their stored values: moving them inside a step would cost the
+                // multi-stage methods their order there.
+                for (std::int32_t k = 1; k <= dim; ++k)
+                    derivs.At(k, i, j) = 0;
+                continue;
+            }
+            CurrentNode[1] = i;
+            CurrentNode[2] = j;
+            for (std::int32_t k = 1; k <= dim; ++k)
+                x[static_cast<std::size_t>(k - 1)] = grid.At(k, i, j);
+            NodeRightHandSide(x.data(), t, dx.data());
+            for (std::int32_t k = 1; k <= dim; ++k)
+                derivs.At(k, i, j) = dx[static_cast<std::size_t>(k - 1)];
+        }
+}
+
+// ---- The integrator ----
+
+void TParabolic2DSystem::PrepareMethod() {
+    if (!Method)
+        Method = PDE2DRungeKutta1;
+    Method->SetSize(Dimension, NodeCount);
+    Method->Derivatives = TGridDerivatives::Of<&TParabolic2DSystem::GridDerivatives>(*this);
+}
+
+long double TParabolic2DSystem::StepMethod(long double& t, long double dt) {
+    return Method->Step(t, CurrentGrids, dt, NodeSpacing, IntegrFault, NextGrids);
+}
+
+std::string TParabolic2DSystem::MethodName() const {
+    return Method ? Method->Name : std::string();
+}
+
+void TParabolic2DSystem::SelectMethod(const std::string& name) {
+    const std::int32_t i = PDE2DMethodNames.IndexOfStored(name, MethodNameWidth);
+    if (i >= 0)
+        Method = PDE2DMethodNames.Objects(i);
+}
+
+// ---- Pictures ----
+
+std::int16_t TParabolic2DSystem::RedrawPicture(Canvas* canvas1, Canvas* canvas2) {
+    switch (DrawRegime) {
+    case 0:
+        return DrawColorPlane(canvas1, canvas2);
+    case 1:
+        return DrawSpatialPlot(canvas1, canvas2);
+    case 2:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+std::int16_t TParabolic2DSystem::DrawColorPlane(Canvas* canvas1, Canvas* canvas2) {
+    if (!CurAxis[1] || !CurAxis[2] || CurrentVariable < 1 || CurrentVariable > Dimension)
+        return 1;
+    const std::int64_t i0 = Trunc(CurAxis[1]->Min), i1 = Trunc(CurAxis[1]->Max);
+    const std::int64_t j0 = Trunc(CurAxis[2]->Min), j1 = Trunc(CurAxis[2]->Max);
+    const TRect& plot = GraphSettings.PlotRect;
+    PlaneColumns = static_cast<std::int32_t>(std::max<std::int64_t>(1, i1 - i0 + 1));
+    PlaneRows = static_cast<std::int32_t>(std::max<std::int64_t>(1, j1 - j0 + 1));
+    CellWidth = static_cast<long double>(plot.Right - plot.Left) / PlaneColumns;
+    CellHeight = static_cast<long double>(plot.Bottom - plot.Top) / PlaneRows;
+    const TColorAxis& axis = *ColorAxes[static_cast<std::size_t>(CurrentVariable - 1)];
+    for (std::int64_t i = std::max<std::int64_t>(i0, 1); i <= std::min<std::int64_t>(i1, NodeCount); ++i)
+        for (std::int64_t j = std::max<std::int64_t>(j0, 1); j <= std::min<std::int64_t>(j1, NodeCount);
+             ++j) {
+            const TColor color = axis.ColorOf(
+                CurrentGrids.At(CurrentVariable, static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)));
+            const long double I = static_cast<long double>(i - i0 + 1),
+                              J = static_cast<long double>(j - j0 + 1);
+            const TRect cell{static_cast<int>(Trunc(plot.Left + (I - 1) * CellWidth)),
+                             static_cast<int>(Trunc(plot.Bottom - J * CellHeight + 1)),
+                             static_cast<int>(Trunc(plot.Left + I * CellWidth)),
+                             static_cast<int>(Trunc(plot.Bottom - (J - 1) * CellHeight + 1))};
+            // The off-screen picture first, as the screen is only a copy of it.
+            for (Canvas* c : {canvas2, canvas1})
+                if (c) {
+                    c->SetBrushColor(color);
+                    c->FillRect(cell);
+                }
+        }
+    return 1;
+}
+
+} // namespace tv
