@@ -387,7 +387,11 @@ std::int16_t TFractal3DSystem::EditCountParams() {
 }
 
 std::int16_t TFractal3DSystem::EditGraphParams() {
-    return TSystem::EditGraphParams();
+    const std::uint8_t before = DrawType;
+    const std::int16_t result = TSystem::EditGraphParams();
+    if (DrawType != before)
+        ShowSpareItems();
+    return result;
 }
 
 std::int16_t TFractal3DSystem::DrawAxes(bool erase, Canvas* canvas1, Canvas* canvas2) {
