@@ -6,6 +6,7 @@
 // (NoIndex): it is never taken for "inside".
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -19,15 +20,21 @@ template <class Step>
 inline std::int32_t EscapeCount(const Step& step, long double x, long double y, long double bound,
                                 std::int32_t iterations) {
     long double r2 = 0;
-    // 64 bits, so that the largest count ends; an inside pixel of a huge count looks at Esc now and then.
-    for (std::int64_t n = 1; n <= iterations; ++n) {
-        if ((n & (LongLoopCheckSteps - 1)) == 0) [[unlikely]]
-            LongLoopCheckpoint();
-        if (!step(x, y))
-            return n < iterations ? static_cast<std::int32_t>(n) : 0;
-        r2 = x * x + y * y;
-        if (r2 > bound)
-            return n < iterations ? static_cast<std::int32_t>(n) : 0;
+    // 64 bits, so that the largest count ends. An inside pixel of a huge count looks at Esc after every
+    // block of steps; the blocks keep the call out of the inner loop, whose values then stay in registers.
+    std::int64_t n = 1;
+    for (;;) {
+        const std::int64_t blockEnd = std::min<std::int64_t>(iterations, n + LongLoopCheckSteps - 1);
+        for (; n <= blockEnd; ++n) {
+            if (!step(x, y))
+                return n < iterations ? static_cast<std::int32_t>(n) : 0;
+            r2 = x * x + y * y;
+            if (r2 > bound)
+                return n < iterations ? static_cast<std::int32_t>(n) : 0;
+        }
+        if (n > iterations)
+            break;
+        LongLoopCheckpoint();
     }
     if (!(r2 <= bound)) [[unlikely]]
         return NoIndex;

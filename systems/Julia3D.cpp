@@ -2,8 +2,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
-#include "platform/FpGuard.h"
 #include "systems/BuiltInData.h"
 
 namespace tv {
@@ -48,13 +48,22 @@ void QuadraticMap3D(std::span<const long double, TSystem::MaxDimension> x,
 std::uint8_t QuadraticOrbitStays(std::span<long double, TSystem::MaxDimension + 1> x,
                                  const std::array<long double, TSystem::MaxParams + 1>& p,
                                  std::int32_t iterations, long double radius) {
-    FpGuard guard;
+    // The map only multiplies and adds, so from a finite point the one fault it can raise is an
+    // overflow, and an overflow anywhere in a step leaves its norm infinite or not a number. Testing
+    // the norm costs nothing; saving and restoring the fault flags around every voxel would cost a
+    // third of the scan.
+    const int before = std::fetestexcept(FE_OVERFLOW | FE_INVALID);
     long double x1 = x[1], x2 = x[2], x3 = x[3];
     std::uint8_t result = 1;
     for (std::int32_t n = 1; n <= iterations; ++n) {
         const Image image = Step(x1, x2, x3, p[1], p[2], p[3]);
-        if (std::sqrt(image.X * image.X + image.Y * image.Y + image.V * image.V) > radius) {
+        const long double norm = std::sqrt(image.X * image.X + image.Y * image.Y + image.V * image.V);
+        if (!(norm <= radius) || norm == std::numeric_limits<long double>::infinity()) [[unlikely]] {
             result = 0;
+            // An overflow is an escape, not a fault: the caller's flags stay as they were.
+            const int raised = std::fetestexcept(FE_OVERFLOW | FE_INVALID) & ~before;
+            if (raised)
+                std::feclearexcept(raised);
             break;
         }
         x1 = image.X;
@@ -64,11 +73,6 @@ std::uint8_t QuadraticOrbitStays(std::span<long double, TSystem::MaxDimension + 
     x[1] = x1;
     x[2] = x2;
     x[3] = x3;
-    FpKeep(x1, x2, x3);
-    // An orbit that overflowed has left every radius, whatever the comparison of its infinities said.
-    if (std::fetestexcept(FE_OVERFLOW))
-        return 0;
-    guard.Check();
     return result;
 }
 

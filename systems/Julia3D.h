@@ -15,7 +15,7 @@ namespace tv {
 
 // 1 when none of the first `iterations` images of (x[1], x[2], x[3]) lies farther than `radius` from the
 // origin (an image at exactly that distance stays), else 0; an orbit that overflows has escaped. x is
-// left at the last image within the radius. Division by zero and invalid operations raise their errors.
+// left at the last image within the radius. The fault flags are as before the call.
 std::uint8_t QuadraticOrbitStays(std::span<long double, TSystem::MaxDimension + 1> x,
                                  const std::array<long double, TSystem::MaxParams + 1>& p,
                                  std::int32_t iterations, long double radius);
