@@ -29,4 +29,8 @@ void TDiffusionCimaSystem::NodeRightHandSide(const long double* X, long double, 
     DX[1] = Params[2] * (Params[3] * (u - u * v / (1 + u * u)) + Params[4] * Delta(2));
 }
 
+TGridDerivatives TDiffusionCimaSystem::DerivativesCallback() {
+    return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivativesOf<TDiffusionCimaSystem>>(*this);
+}
+
 } // namespace tv

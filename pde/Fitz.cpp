@@ -28,4 +28,8 @@ void TFitzSystem::NodeRightHandSide(const long double* X, long double, long doub
     DX[1] = Params[4] * (u - Params[3] * v + Params[2]);
 }
 
+TGridDerivatives TFitzSystem::DerivativesCallback() {
+    return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivativesOf<TFitzSystem>>(*this);
+}
+
 } // namespace tv

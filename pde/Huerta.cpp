@@ -31,4 +31,8 @@ void THuertaBazhenovRSystem::NodeRightHandSide(const long double* X, long double
     DX[2] = Params[3] * (-z + Params[4] * (u + 1.6L));
 }
 
+TGridDerivatives THuertaBazhenovRSystem::DerivativesCallback() {
+    return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivativesOf<THuertaBazhenovRSystem>>(*this);
+}
+
 } // namespace tv

@@ -30,4 +30,8 @@ void TNekorkinSystem::NodeRightHandSide(const long double* X, long double, long 
             Params[3] * (u - v);
 }
 
+TGridDerivatives TNekorkinSystem::DerivativesCallback() {
+    return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivativesOf<TNekorkinSystem>>(*this);
+}
+
 } // namespace tv

@@ -15,6 +15,7 @@
 #include "pde/PDEInteg.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -160,7 +161,15 @@ public:
 
     void SetDimension(std::int32_t n) override;
     void SetNodeCount(std::int32_t n) override;
-    long double Delta(std::int32_t k) override;
+    // The five-point Laplacian; inline, since every right-hand side takes it at every node.
+    long double Delta(std::int32_t k) override {
+        const std::int32_t i = CurrentNode[1], j = CurrentNode[2], n = NodeCount;
+        if (i >= 2 && i <= n - 1 && j >= 2 && j <= n - 1) {
+            const long double* u = EvaluatedGrids->Field(k) + std::ptrdiff_t(i - 1) * n + (j - 1);
+            return (u[n] + u[-n] + u[1] + u[-1] - 4 * u[0]) / NodeSpacingSquared;
+        }
+        return EdgeDelta(k);
+    }
     long double DX(std::int32_t k) override;
     long double DY(std::int32_t k) override;
     long double D2X(std::int32_t k) override;
@@ -177,6 +186,19 @@ public:
     // The time derivatives of every variable at every node of grid at time t. Under fixed boundaries the
     // edge nodes keep their stored values, so their derivative is 0.
     void GridDerivatives(const TGridList& grid, TGridList& derivs, long double t);
+    // The same sweep with node(X, T, DX) as the node right-hand side.
+    template <class F> void SweepNodes(const TGridList& grid, TGridList& derivs, long double t, F&& node);
+    // The sweep calling the right-hand side of the final class T directly, so that it and the differences
+    // it takes are inlined into the loop.
+    template <class T> void GridDerivativesOf(const TGridList& grid, TGridList& derivs, long double t) {
+        T& self = static_cast<T&>(*this);
+        SweepNodes(grid, derivs, t, [&self](const long double* x, long double tt, long double* dx) {
+            self.T::NodeRightHandSide(x, tt, dx);
+        });
+    }
+    // The callback a run installs in the integrator: GridDerivatives here, a direct sweep in the built-in
+    // systems.
+    virtual TGridDerivatives DerivativesCallback();
 
     // Stored values along the edges i = 1, i = N, j = 1, j = N: field k, node m at (k, m).
     TGridList EdgeValuesI1, EdgeValuesIN, EdgeValuesJ1, EdgeValuesJN;
@@ -190,7 +212,37 @@ protected:
     std::string MethodName() const override;
     void SelectMethod(const std::string& name) override;
     void PutBackBoundaryValues() override;
+
+private:
+    long double EdgeDelta(std::int32_t k) const;
 };
+
+template <class F>
+void TParabolic2DSystem::SweepNodes(const TGridList& grid, TGridList& derivs, long double t, F&& node) {
+    EvaluatedGrids = &grid;
+    const std::int32_t n = NodeCount, dim = Dimension;
+    const bool fixed = !PeriodicalBoundCond;
+    const std::size_t field = grid.FieldLength();
+    std::array<long double, MaxDimension> x{}, dx{};
+    for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t j = 1; j <= n; ++j) {
+            const std::size_t at = std::size_t(i - 1) * std::size_t(n) + std::size_t(j - 1);
+            if (fixed && (i == 1 || i == n || j == 1 || j == n)) {
+                // The edges are held at their stored values: moving them inside a step would cost the
+                // multi-stage methods their order there.
+                for (std::int32_t k = 0; k < dim; ++k)
+                    derivs.Data()[std::size_t(k) * field + at] = 0;
+                continue;
+            }
+            CurrentNode[1] = i;
+            CurrentNode[2] = j;
+            for (std::int32_t k = 0; k < dim; ++k)
+                x[std::size_t(k)] = grid.Data()[std::size_t(k) * field + at];
+            node(x.data(), t, dx.data());
+            for (std::int32_t k = 0; k < dim; ++k)
+                derivs.Data()[std::size_t(k) * field + at] = dx[std::size_t(k)];
+        }
+}
 
 class TParabolic1DSystem : public TParabolicSystem {
 public:

@@ -97,15 +97,10 @@ bool Interior(std::int32_t i, std::int32_t j, std::int32_t n) {
 
 } // namespace
 
-long double TParabolic2DSystem::Delta(std::int32_t k) {
+long double TParabolic2DSystem::EdgeDelta(std::int32_t k) const {
     const std::int32_t i = CurrentNode[1], j = CurrentNode[2];
-    const TGridList& u = *EvaluatedGrids;
-    if (Interior(i, j, NodeCount))
-        return (u.At(k, i + 1, j) + u.At(k, i - 1, j) + u.At(k, i, j + 1) + u.At(k, i, j - 1) -
-                4 * u.At(k, i, j)) /
-               NodeSpacingSquared;
     return (BoundaryValue(k, i - 1, j) + BoundaryValue(k, i + 1, j) + BoundaryValue(k, i, j + 1) +
-            BoundaryValue(k, i, j - 1) - 4 * u.At(k, i, j)) /
+            BoundaryValue(k, i, j - 1) - 4 * EvaluatedGrids->At(k, i, j)) /
            NodeSpacingSquared;
 }
 
@@ -168,27 +163,13 @@ void TParabolic2DSystem::PutBackBoundaryValues() {
 }
 
 void TParabolic2DSystem::GridDerivatives(const TGridList& grid, TGridList& derivs, long double t) {
-    EvaluatedGrids = &grid;
-    const std::int32_t n = NodeCount, dim = Dimension;
-    const bool fixed = !PeriodicalBoundCond;
-    std::array<long double, MaxDimension> x{}, dx{};
-    for (std::int32_t i = 1; i <= n; ++i)
-        for (std::int32_t j = 1; j <= n; ++j) {
-            if (fixed && !Interior(i, j, n)) {
-                // The edges are held at their stored values: moving them inside a step would cost the
-                // multi-stage methods their order there.
-                for (std::int32_t k = 1; k <= dim; ++k)
-                    derivs.At(k, i, j) = 0;
-                continue;
-            }
-            CurrentNode[1] = i;
-            CurrentNode[2] = j;
-            for (std::int32_t k = 1; k <= dim; ++k)
-                x[static_cast<std::size_t>(k - 1)] = grid.At(k, i, j);
-            NodeRightHandSide(x.data(), t, dx.data());
-            for (std::int32_t k = 1; k <= dim; ++k)
-                derivs.At(k, i, j) = dx[static_cast<std::size_t>(k - 1)];
-        }
+    SweepNodes(grid, derivs, t, [this](const long double* x, long double tt, long double* dx) {
+        NodeRightHandSide(x, tt, dx);
+    });
+}
+
+TGridDerivatives TParabolic2DSystem::DerivativesCallback() {
+    return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivatives>(*this);
 }
 
 // ---- The integrator ----
@@ -197,7 +178,7 @@ void TParabolic2DSystem::PrepareMethod() {
     if (!Method)
         Method = PDE2DRungeKutta1;
     Method->SetSize(Dimension, NodeCount);
-    Method->Derivatives = TGridDerivatives::Of<&TParabolic2DSystem::GridDerivatives>(*this);
+    Method->Derivatives = DerivativesCallback();
 }
 
 long double TParabolic2DSystem::StepMethod(long double& t, long double dt) {

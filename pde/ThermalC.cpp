@@ -22,4 +22,8 @@ void TThermalConductEq2DSystem::NodeRightHandSide(const long double*, long doubl
     DX[0] = Params[1] * Delta(1);
 }
 
+TGridDerivatives TThermalConductEq2DSystem::DerivativesCallback() {
+    return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivativesOf<TThermalConductEq2DSystem>>(*this);
+}
+
 } // namespace tv

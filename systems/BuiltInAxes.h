@@ -15,6 +15,7 @@ struct TAxisSpec {
     std::int32_t Role; // 1 horizontal, 2 vertical, 3 depth, 0 none
     long double Min;
     long double Max;
+    std::int32_t Shows = 0; // k for X[k]; 0 for the next coordinate of the row
 };
 
 // CurAxis[1], CurAxis[2], ... := the axes at the given positions of the row of `drawType`.

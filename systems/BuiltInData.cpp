@@ -48,19 +48,19 @@ void SetBuiltInShape(TSystem& s, const TBuiltInData& row, long double* time, lon
             throw std::logic_error("a time axis for a system without time");
         int j = 1;
         std::size_t state = 1;
-        for (const TAxisSpec& spec : axes.Axes) {
+        for (const TAxisSpec& entry : axes.Axes) {
             TAxis& axis = s.Axis(axes.DrawType, j);
-            axis.Name = spec.Name;
-            axis.Role = spec.Role;
-            axis.Min = spec.Min;
-            axis.Max = spec.Max;
+            axis.Name = entry.Name;
+            axis.Role = entry.Role;
+            axis.Min = entry.Min;
+            axis.Max = entry.Max;
             if (j == 1 && timed) {
                 axis.Value = time;
                 axis.PrevValue = timePrev;
             } else {
-                axis.Value = &s.X[state];
-                axis.PrevValue = &s.XPrev[state];
-                ++state;
+                const std::size_t k = entry.Shows > 0 ? static_cast<std::size_t>(entry.Shows) : state++;
+                axis.Value = &s.X.at(k);
+                axis.PrevValue = &s.XPrev.at(k);
             }
             ++j;
         }
@@ -72,6 +72,12 @@ void SetBuiltInShape(TSystem& s, const TBuiltInData& row, long double* time, lon
         throw std::logic_error("too many coordinates");
     for (std::size_t k = 0; k < row.X.size(); ++k)
         s.X[k + 1] = row.X[k];
+}
+
+std::vector<TAxesRow> PlanarForcedAxes(TRange trajectX, TRange trajectY, TRange mapX, TRange mapY) {
+    return {{DrawTypes::Traject,
+             {{"t", 3, 0, 20}, {"x", 1, trajectX.Min, trajectX.Max}, {"y", 2, trajectY.Min, trajectY.Max}}},
+            {DrawTypes::Map, {{"x", 1, mapX.Min, mapX.Max}, {"y", 2, mapY.Min, mapY.Max}}}};
 }
 
 void SetBuiltInCounting(TMapSystem& s, const TBuiltInData& row) {
@@ -95,16 +101,32 @@ void SetBuiltInCounting(TDiffEqSystem& s, const TBuiltInData& row) {
     s.TimeInterval = counting.TimeInterval;
 }
 
-void SetBuiltInCounting(TDiffEq3_2System& s, const TBuiltInData& row) {
-    if (row.FrequencyParam != 0)
-        s.SetFrequencyParam(row.FrequencyParam);
-    const auto& counting = CountingOf<TForcedCounting>(row);
+namespace {
+
+// What the counting values of the two kinds of Poincaré maps share.
+template <class Counting> void SetPoincareCounting(TDiffEqPoincMapSystem& s, const Counting& counting) {
     s.Method = RungeKutta4Method;
     s.TimeStep = counting.TimeStep;
     s.IntegrFault = counting.IntegrFault;
     s.TimeInterval = counting.TimeInterval;
     s.Iterations = counting.Iterations;
     s.Division = counting.Division;
+}
+
+} // namespace
+
+void SetBuiltInCounting(TDiffEq3_2System& s, const TBuiltInData& row) {
+    if (row.FrequencyParam != 0)
+        s.SetFrequencyParam(row.FrequencyParam);
+    SetPoincareCounting(s, CountingOf<TForcedCounting>(row));
+}
+
+void SetBuiltInCounting(TDiffEqSpecMapSystem& s, const TBuiltInData& row) {
+    NoFrequency(row);
+    const auto& counting = CountingOf<TSectionCounting>(row);
+    SetPoincareCounting(s, counting);
+    s.Energy = counting.Energy;
+    s.EnergyTolerance = counting.EnergyTolerance;
 }
 
 } // namespace tv

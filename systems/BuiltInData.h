@@ -1,7 +1,7 @@
 // What the constructor of a built-in system sets, written as one table row, so that a built-in system is
 // a row plus its equations:
 //
-//     const TBuiltInData LorenzData{
+//     const TBuiltInData Row{
 //         .Dimension = 3,
 //         .Text = {" x1' = - p1*(x1 - x2)", ...},
 //         .Params = {10, 28, 2.6L},
@@ -13,7 +13,7 @@
 //         .Counting = TOdeCounting{.TimeStep = 0.01L, .IntegrFault = 0.001L, .TimeInterval = 5},
 //     };
 //
-//     TLorenzSystem::TLorenzSystem() { SetBuiltInData(*this, LorenzData); }
+//     TLorenzSystem::TLorenzSystem() { SetBuiltInData(*this, Row); }
 //
 // SetBuiltInData fills the fields in the order every built-in constructor follows (dimension, text,
 // parameters and frequency, draw type, axes, plotted axes, state, counting values, basin settings) and
@@ -33,6 +33,7 @@
 #include "core/DiffEqSystem.h"
 #include "core/ForcedSystem.h"
 #include "core/MapSystem.h"
+#include "core/PoincareSystem.h"
 #include "systems/BuiltInAxes.h"
 
 namespace tv {
@@ -40,7 +41,7 @@ namespace tv {
 class TFractalSystem;
 
 // The axes of one draw type, in positions 1, 2, ... With the draw type Traject axis 1 is the time "t";
-// the others show X[1], X[2], ... in order.
+// the others show X[1], X[2], ... in order, or X[Shows] where an axis names its coordinate.
 struct TAxesRow {
     std::uint8_t DrawType = DrawTypes::Map;
     std::vector<TAxisSpec> Axes{};
@@ -61,6 +62,15 @@ struct TForcedCounting {
     long double TimeInterval = 5;
     std::int32_t Iterations = 50;
     std::int32_t Division = 200;
+};
+struct TSectionCounting {
+    long double TimeStep = 0.01L;
+    long double IntegrFault = 0.001L;
+    long double TimeInterval = 5;
+    std::int32_t Iterations = 50;
+    std::int32_t Division = 200;
+    long double Energy = 0;
+    long double EnergyTolerance = 1e-6L;
 };
 struct TFractalCounting {
     std::int32_t Iterations = 100;
@@ -88,9 +98,22 @@ struct TBuiltInData {
     std::vector<TAxesRow> Axes{};
     std::vector<int> Plotted{}; // positions in the row of DrawType
     std::vector<long double> X{};
-    std::variant<TMapCounting, TOdeCounting, TForcedCounting, TFractalCounting> Counting{};
+    std::variant<TMapCounting, TOdeCounting, TForcedCounting, TSectionCounting, TFractalCounting> Counting{};
     std::optional<TBasinSettings> Basin{};
 };
+
+struct TRange {
+    long double Min = 0;
+    long double Max = 0;
+};
+
+// The angle range of the built-in systems on the cylinder and the torus: the decimal ±3.14159, a little
+// inside the seam at ±π.
+inline constexpr TRange AngleRange{-3.14159L, 3.14159L};
+
+// The axes of a planar forced equation x' = y, y' = f(x, y, t): Traject "t" (role 3, 0..20), "x" (role 1)
+// and "y" (role 2); Map "x" (role 1) and "y" (role 2).
+std::vector<TAxesRow> PlanarForcedAxes(TRange trajectX, TRange trajectY, TRange mapX, TRange mapY);
 
 // The parts of a row that any system has: name, dimension, text, parameters, offered and current draw
 // type, window, axes (the time axis on the given cells), plotted axes and state.
@@ -101,6 +124,7 @@ void SetBuiltInCounting(TMapSystem& s, const TBuiltInData& row);
 void SetBuiltInCounting(TFractalSystem& s, const TBuiltInData& row);
 void SetBuiltInCounting(TDiffEqSystem& s, const TBuiltInData& row);
 void SetBuiltInCounting(TDiffEq3_2System& s, const TBuiltInData& row);
+void SetBuiltInCounting(TDiffEqSpecMapSystem& s, const TBuiltInData& row);
 
 // The basin settings of the row onto the class's basin graph; a row with basin settings for a class
 // without basins raises.

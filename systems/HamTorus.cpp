@@ -14,9 +14,7 @@ const TBuiltInData Row{
     .Params = {0.5L, 3.142L},
     .FrequencyParam = 2,
     .DrawType = DrawTypes::Map,
-    .Axes = {{DrawTypes::Traject,
-              {{"t", 3, 0, 20}, {"x", 1, -3.14159L, 3.14159L}, {"y", 2, -3.14159L, 3.14159L}}},
-             {DrawTypes::Map, {{"x", 1, -3.14159L, 3.14159L}, {"y", 2, -3.14159L, 3.14159L}}}},
+    .Axes = PlanarForcedAxes(AngleRange, AngleRange, AngleRange, AngleRange),
     .Plotted = {1, 2},
     .X = {0.5L, 0},
     .Counting =

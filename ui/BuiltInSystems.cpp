@@ -2,16 +2,29 @@
 
 #include "core/SysList.h"
 #include "core/System.h"
+#include "pde/BrusPDE.h"
+#include "pde/CIMA.h"
+#include "pde/Fitz.h"
+#include "pde/Huerta.h"
+#include "pde/Nekorkin.h"
+#include "pde/ThermalC.h"
 #include "systems/Brus.h"
 #include "systems/Cathala.h"
 #include "systems/Chirikov.h"
 #include "systems/Chua.h"
+#include "systems/Duffing.h"
+#include "systems/Duffing1.h"
+#include "systems/Duffing2.h"
+#include "systems/Duffing3.h"
+#include "systems/Duffing4.h"
+#include "systems/Goodwin.h"
 #include "systems/HamTorus.h"
 #include "systems/Henon.h"
 #include "systems/Henon2.h"
 #include "systems/Julia.h"
 #include "systems/Julia3D.h"
 #include "systems/KV.h"
+#include "systems/Kepler.h"
 #include "systems/Lorenz.h"
 #include "systems/Mandel.h"
 #include "systems/Mandel3D.h"
@@ -22,8 +35,15 @@
 #include "systems/Mira3.h"
 #include "systems/MiraGum.h"
 #include "systems/MiraJulia.h"
+#include "systems/ModelHH.h"
 #include "systems/Newton.h"
 #include "systems/Nonmonot.h"
+#include "systems/Pend1.h"
+#include "systems/Pend2.h"
+#include "systems/Pend3.h"
+#include "systems/Pendulum.h"
+#include "systems/Quadr.h"
+#include "systems/Rayleigh.h"
 #include "systems/Roessler.h"
 #include "systems/Volterra.h"
 #include "systems/Zaslav.h"
@@ -66,34 +86,34 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Newton", "Fractal", Make<TNewtonSystem>},
     {"Brusselator", "ODE", Make<TBrSystem>},
     {"Chua", "ODE", Make<TChuaSystem>},
-    {"Duffing", "ODE", nullptr},
-    {"DuffingParam", "ODE", nullptr},
-    {"DuffingPolyHarm", "ODE", nullptr},
-    {"DuffingType", "ODE", nullptr},
-    {"DuffingVanDerPole", "ODE", nullptr},
-    {"Goodwin", "ODE", nullptr},
+    {"Duffing", "ODE", Make<TDuffingSystem>},
+    {"DuffingParam", "ODE", Make<TDuffing4System>},
+    {"DuffingPolyHarm", "ODE", Make<TDuffing3System>},
+    {"DuffingType", "ODE", Make<TDuffing2System>},
+    {"DuffingVanDerPole", "ODE", Make<TDuffing1System>},
+    {"Goodwin", "ODE", Make<TGoodwinSystem>},
     {"Hamilton Torus", "ODE", Make<THamiltonTorusSystem>},
     {"Henon-Heiles", "ODE", nullptr},
-    {"Kepler", "ODE", nullptr},
+    {"Kepler", "ODE", Make<TKeplerSystem>},
     {"Kepler1", "ODE", nullptr},
     {"Kolmogorov-Volterra", "ODE", Make<TKVSystem>},
     {"Lorenz", "ODE", Make<TLorenzSystem>},
-    {"Model for Henon-Heiles", "ODE", nullptr},
-    {"Pendulum", "ODE", nullptr},
-    {"Pendulum Varnak", "ODE", nullptr},
-    {"PendulumParam", "ODE", nullptr},
-    {"PendulumPoly", "ODE", nullptr},
-    {"Quadratical", "ODE", nullptr},
-    {"Rayleigh", "ODE", nullptr},
+    {"Model for Henon-Heiles", "ODE", Make<TModelHHSystem>},
+    {"Pendulum", "ODE", Make<TPendulumSystem>},
+    {"Pendulum Varnak", "ODE", Make<TPendulum2System>},
+    {"PendulumParam", "ODE", Make<TPendulum1System>},
+    {"PendulumPoly", "ODE", Make<TPendulum3System>},
+    {"Quadratical", "ODE", Make<TQuadrSystem>},
+    {"Rayleigh", "ODE", Make<TRayleighSystem>},
     {"Roessler", "ODE", Make<TRoesslerSystem>},
     {"Rigid Body Dynamics", "ODE", nullptr},
     {"Volterra", "ODE", Make<TVolterraSystem>},
-    {"Brusselator PDE", "PDE (Diffusion)", nullptr},
-    {"Fitz Hugh - Nagumo", "PDE (Diffusion)", nullptr},
-    {"Lengyel-Epstein", "PDE (Diffusion)", nullptr},
-    {"Thermal Conductivity 2D", "PDE (Diffusion)", nullptr},
-    {"Neuron Model 1", "Semi-discrete", nullptr},
-    {"Neuron Model 2", "Semi-discrete", nullptr},
+    {"Brusselator PDE", "PDE (Diffusion)", Make<TBrusselatorPDESystem>},
+    {"Fitz Hugh - Nagumo", "PDE (Diffusion)", Make<TFitzSystem>},
+    {"Lengyel-Epstein", "PDE (Diffusion)", Make<TDiffusionCimaSystem>},
+    {"Thermal Conductivity 2D", "PDE (Diffusion)", Make<TThermalConductEq2DSystem>},
+    {"Neuron Model 1", "Semi-discrete", Make<TNekorkinSystem>},
+    {"Neuron Model 2", "Semi-discrete", Make<THuertaBazhenovRSystem>},
 }};
 
 } // namespace

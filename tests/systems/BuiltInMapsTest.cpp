@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "platform/Errors.h"
 #include "platform/Extended.h"
@@ -232,28 +233,14 @@ TEST_F(BuiltInMaps, ConstructorsSetTheirEquationsParametersAxesAndBasinSettings)
         EXPECT_EQ(s->Name, c.Name);
         EXPECT_FALSE(s->IsUser);
         EXPECT_EQ(s->Dimension, 2);
-        EXPECT_EQ(s->Text, c.Text);
-        ASSERT_EQ(s->NParam, static_cast<std::int32_t>(c.Params.size()));
-        for (std::size_t i = 0; i < c.Params.size(); ++i)
-            EXPECT_EQ(s->Params[i + 1], c.Params[i]) << "P" << i + 1;
+        testing::ExpectEquations(*s, c.Text, c.Params);
         EXPECT_EQ(s->DrawType, DrawTypes::Map);
         EXPECT_EQ(s->NAvailDrawTypes, 1);
         EXPECT_EQ(s->WindowDim, 2);
         const TAxis& ax = s->Axis(DrawTypes::Map, 1);
         const TAxis& ay = s->Axis(DrawTypes::Map, 2);
-        EXPECT_EQ(ax.Name, "x");
-        EXPECT_EQ(ay.Name, "y");
-        EXPECT_EQ(ax.Role, 1);
-        EXPECT_EQ(ay.Role, 2);
-        EXPECT_EQ(ax.Min, c.XMin);
-        EXPECT_EQ(ax.Max, c.XMax);
-        EXPECT_EQ(ay.Min, c.YMin);
-        EXPECT_EQ(ay.Max, c.YMax);
-        EXPECT_EQ(ax.Value, &s->X[1]);
-        EXPECT_EQ(ax.PrevValue, &s->XPrev[1]);
-        EXPECT_EQ(ay.Value, &s->X[2]);
-        EXPECT_EQ(ay.PrevValue, &s->XPrev[2]);
-        EXPECT_EQ(ax.Mark, 0);
+        testing::ExpectAxis(ax, "x", 1, c.XMin, c.XMax, &s->X[1], &s->XPrev[1]);
+        testing::ExpectAxis(ay, "y", 2, c.YMin, c.YMax, &s->X[2], &s->XPrev[2]);
         EXPECT_EQ(s->Axis(DrawTypes::Map, 3).Name, "");
         EXPECT_EQ(s->CurAxis[1], &ax);
         EXPECT_EQ(s->CurAxis[2], &ay);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "systems/Brus.h"
 #include "systems/Chua.h"
@@ -193,10 +194,7 @@ TEST_F(BuiltInOde, ConstructorsSetTheirEquationsParametersAxesAndCountingDefault
 
         EXPECT_EQ(s->Name, ""); // the catalogue names it
         EXPECT_FALSE(s->IsUser);
-        EXPECT_EQ(s->Text, c.Text);
-        EXPECT_EQ(s->NParam, static_cast<std::int32_t>(c.Params.size()));
-        for (std::size_t i = 0; i < c.Params.size(); ++i)
-            EXPECT_EQ(s->Params[i + 1], c.Params[i]) << "P" << i + 1;
+        testing::ExpectEquations(*s, c.Text, c.Params);
         EXPECT_EQ(s->Dimension, c.Dimension);
         EXPECT_EQ(s->DrawType, c.DrawType);
         EXPECT_EQ(s->NAvailDrawTypes, 1);
@@ -206,19 +204,12 @@ TEST_F(BuiltInOde, ConstructorsSetTheirEquationsParametersAxesAndCountingDefault
         for (std::size_t j = 0; j < c.Axes.size(); ++j) {
             const TAxisExpect& e = c.Axes[j];
             const TAxis& a = s->Axis(c.DrawType, static_cast<int>(j) + 1);
-            SCOPED_TRACE(e.Name);
-            EXPECT_EQ(a.Name, e.Name);
-            EXPECT_EQ(a.Role, e.Role);
-            EXPECT_EQ(a.Min, e.Min);
-            EXPECT_EQ(a.Max, e.Max);
-            EXPECT_EQ(a.Mark, 0);
             if (e.Shows == 0) {
                 ASSERT_NE(ode, nullptr);
-                EXPECT_EQ(a.Value, &ode->T);
-                EXPECT_EQ(a.PrevValue, &ode->TPrev);
+                testing::ExpectAxis(a, e.Name, e.Role, e.Min, e.Max, &ode->T, &ode->TPrev);
             } else {
-                EXPECT_EQ(a.Value, &s->X[static_cast<std::size_t>(e.Shows)]);
-                EXPECT_EQ(a.PrevValue, &s->XPrev[static_cast<std::size_t>(e.Shows)]);
+                const auto k = static_cast<std::size_t>(e.Shows);
+                testing::ExpectAxis(a, e.Name, e.Role, e.Min, e.Max, &s->X[k], &s->XPrev[k]);
             }
         }
         EXPECT_EQ(s->Axis(c.DrawType, static_cast<int>(c.Axes.size()) + 1).Name, ""); // nothing more

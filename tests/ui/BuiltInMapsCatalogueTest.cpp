@@ -1,5 +1,6 @@
-// The catalogue rows of the built-in two-dimensional maps, the cylinder twist map and "Hamilton Torus":
-// each row builds the class of its system, in the catalogue's order within its category.
+// The catalogue rows of the built-in two-dimensional maps, the cylinder twist map, "Hamilton Torus" and
+// the periodically forced equations: each row builds the class of its system, in the catalogue's order
+// within its category.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,14 +12,28 @@
 #include "core/System.h"
 #include "systems/Cathala.h"
 #include "systems/Chirikov.h"
+#include "systems/Duffing.h"
+#include "systems/Duffing1.h"
+#include "systems/Duffing2.h"
+#include "systems/Duffing3.h"
+#include "systems/Duffing4.h"
+#include "systems/Goodwin.h"
 #include "systems/HamTorus.h"
 #include "systems/Henon.h"
 #include "systems/Henon2.h"
+#include "systems/Kepler.h"
 #include "systems/Mira1.h"
 #include "systems/Mira2.h"
 #include "systems/Mira3.h"
 #include "systems/MiraGum.h"
+#include "systems/ModelHH.h"
 #include "systems/Nonmonot.h"
+#include "systems/Pend1.h"
+#include "systems/Pend2.h"
+#include "systems/Pend3.h"
+#include "systems/Pendulum.h"
+#include "systems/Quadr.h"
+#include "systems/Rayleigh.h"
 #include "systems/Zaslav.h"
 #include "ui/BuiltInSystems.h"
 
@@ -29,7 +44,7 @@ template <class T> bool Is(const TSystem& s) {
     return dynamic_cast<const T*>(&s) != nullptr;
 }
 
-TEST(BuiltInSystems, MapAndTorusRowsBuildTheirClassesInCatalogueOrder) {
+TEST(BuiltInSystems, MapTorusAndForcedRowsBuildTheirClassesInCatalogueOrder) {
     CreateIntegrateMethods();
     struct Row {
         int Index; // position in the table
@@ -48,7 +63,21 @@ TEST(BuiltInSystems, MapAndTorusRowsBuildTheirClassesInCatalogueOrder) {
         {10, "Mira & Gumowski", "Map", Is<TMiraGumowskiSystem>},
         {11, "Nonmonoton", "Map", Is<TNonmonotTwistMapSystem>},
         {12, "Zaslavsky", "Map", Is<TZaslavskySystem>},
+        {25, "Duffing", "ODE", Is<TDuffingSystem>},
+        {26, "DuffingParam", "ODE", Is<TDuffing4System>},
+        {27, "DuffingPolyHarm", "ODE", Is<TDuffing3System>},
+        {28, "DuffingType", "ODE", Is<TDuffing2System>},
+        {29, "DuffingVanDerPole", "ODE", Is<TDuffing1System>},
+        {30, "Goodwin", "ODE", Is<TGoodwinSystem>},
         {31, "Hamilton Torus", "ODE", Is<THamiltonTorusSystem>},
+        {33, "Kepler", "ODE", Is<TKeplerSystem>},
+        {37, "Model for Henon-Heiles", "ODE", Is<TModelHHSystem>},
+        {38, "Pendulum", "ODE", Is<TPendulumSystem>},
+        {39, "Pendulum Varnak", "ODE", Is<TPendulum2System>},
+        {40, "PendulumParam", "ODE", Is<TPendulum1System>},
+        {41, "PendulumPoly", "ODE", Is<TPendulum3System>},
+        {42, "Quadratical", "ODE", Is<TQuadrSystem>},
+        {43, "Rayleigh", "ODE", Is<TRayleighSystem>},
     };
     const auto table = BuiltInSystemTable();
     for (const Row& r : rows) {
@@ -66,6 +95,10 @@ TEST(BuiltInSystems, MapAndTorusRowsBuildTheirClassesInCatalogueOrder) {
     // Rows of one class only: Mira2 and Cathala share a map but not a class.
     const std::unique_ptr<TSystem> cathala = table[0].Create();
     EXPECT_FALSE(Is<TMira2System>(*cathala));
+    // The pendulum's children are pendulums, but the pendulum is none of them.
+    const std::unique_ptr<TSystem> pendulum = table[38].Create();
+    EXPECT_FALSE(Is<TPendulum1System>(*pendulum) || Is<TPendulum2System>(*pendulum) ||
+                 Is<TPendulum3System>(*pendulum));
 }
 
 } // namespace
