@@ -254,22 +254,21 @@ std::int16_t TFractal3DSystem::DrawBoundary(Canvas* canvas1, Canvas* canvas2) {
                 if (planes[1][at] != 0) {
                     const int dkLow = k > 1 ? -1 : 0;
                     const int dkHigh = k < nv ? 1 : 0;
-                    int outside = 0, outsideFaces = 0;
-                    for (int dp = dpLow; dp <= dpHigh; ++dp) {
-                        const std::uint8_t* m = planes[dp + 1];
-                        for (int di = diLow; di <= diHigh; ++di)
-                            for (int dk = dkLow; dk <= dkHigh; ++dk) {
-                                if (dp == 0 && di == 0 && dk == 0)
-                                    continue;
-                                const std::ptrdiff_t offset =
-                                    static_cast<std::ptrdiff_t>(di) * nv + static_cast<std::ptrdiff_t>(dk);
-                                if (m[static_cast<std::ptrdiff_t>(at) + offset] == 0) {
-                                    ++outside;
-                                    if (std::abs(dp) + std::abs(di) + std::abs(dk) == 1)
-                                        ++outsideFaces;
-                                }
-                            }
-                    }
+                    // Neighbours outside the grid are not looked at; the voxel itself is inside, so it
+                    // adds nothing to the count of outside voxels of its block.
+                    int outside = 0;
+                    for (int dp = dpLow; dp <= dpHigh; ++dp)
+                        for (int di = diLow; di <= diHigh; ++di) {
+                            const std::uint8_t* row = planes[dp + 1] + static_cast<std::ptrdiff_t>(at) +
+                                                      static_cast<std::ptrdiff_t>(di) * nv;
+                            for (int dk = dkLow; dk <= dkHigh; ++dk)
+                                outside += row[dk] == 0;
+                        }
+                    const std::uint8_t* here = planes[1] + at;
+                    const int outsideFaces = (dpLow < 0 && planes[0][at] == 0) +
+                                             (dpHigh > 0 && planes[2][at] == 0) +
+                                             (diLow < 0 && here[-nv] == 0) + (diHigh > 0 && here[nv] == 0) +
+                                             (dkLow < 0 && here[-1] == 0) + (dkHigh > 0 && here[1] == 0);
                     if (outside > 0) {
                         const std::uint8_t face = outsideFaces > 0 ? 1 : 0;
                         ndots += face;
