@@ -129,20 +129,25 @@ TEST_F(VoxelFractalWindowTest, ShotsOfTheFractalsOfTheCatalogue) {
     AddAndSelect<TMandelbrotSystem>("Mandelbrot");
     main->Draw1->trigger();
     shoot("mandelbrot.png");
+    ui.AnswerYesNo(true); // the drawing shown may go
     AddAndSelect<TNewtonSystem>("Newton");
     main->Draw1->trigger();
     shoot("newton.png");
+    ui.AnswerYesNo(true); // the drawing shown may go
     AddAndSelect<TMira1_frSystem>("Mira1 fractal");
     main->Draw1->trigger();
     shoot("mira1_fractal.png");
+    ui.AnswerYesNo(true); // the drawing shown may go
     AddAndSelect<TMiraJuliaSystem>("Mira3 fractal");
     main->Draw1->trigger();
     shoot("mira3_fractal.png");
+    ui.AnswerYesNo(true); // the drawing shown may go
     AddAndSelect<TJulia3DSystem>("Julia 3D");
     main->Draw1->trigger();
     shoot("julia_3d.png");
     main->resize(700, 600);
     shoot("julia_3d_resized.png");
+    ui.AnswerYesNo(true); // the drawing shown may go
     AddAndSelect<TMandelbrot3DSystem>("Mandelbrot 3D");
     main->Draw1->trigger();
     shoot("mandelbrot_3d.png");
