@@ -3,6 +3,10 @@
 //   against the same loop of the same map without painting and storing; ratio = ours / reference.
 //   BM_SlideLoad: loading a slide with 1000 [Drawing] lines and a [Data] section of the given size,
 //   against reading the file's lines once; the time per megabyte shows whether loading is linear.
+//   BM_SlideKeysLoad: loading a slide of N drawing lines (one iterate each) with N stray keys in each of
+//   [Count] and [Graph], as the main window loads it (one reading of the file); N = 20 000 is one size.
+//   BM_SlideKeysAfterBlankLines: the [System] name and 254 palette keys of a slide whose [System]
+//   follows M MB of blank lines, read as the main window reads a fractal slide.
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -70,6 +75,17 @@ public:
         return true;
     }
     bool Standard;
+};
+
+// Menu items for the map's own commands, as the main window lends them.
+struct TBenchMenu {
+    explicit TBenchMenu(TBenchMap& map) {
+        Main[1] = &Item;
+        Popup[1] = &PopupItem;
+        map.InstallMenuItems(Main, Popup, nullptr, nullptr);
+    }
+    std::array<tv::TMenuItem*, 4> Main{}, Popup{};
+    tv::TMemoryMenuItem Item, PopupItem;
 };
 
 void SetUpPicture() {
@@ -134,11 +150,7 @@ BENCHMARK(BM_MapPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(
 std::string MakeSlide(int lines, double megabytes) {
     SetUpPicture();
     TBenchMap map(false);
-    std::array<tv::TMenuItem*, 4> main{}, popup{};
-    tv::TMemoryMenuItem item, popupItem;
-    main[1] = &item;
-    popup[1] = &popupItem;
-    map.InstallMenuItems(main, popup, nullptr, nullptr);
+    const TBenchMenu menu(map);
     map.SetScale();
     // A point of 20 bytes takes 30 characters of [Data].
     map.Iterations = static_cast<int>(megabytes * 1e6 / 30 / lines);
@@ -165,25 +177,7 @@ double ReadLines(const std::string& file) {
     return Seconds(start);
 }
 
-void BM_SlideLoad(benchmark::State& state) {
-    const double megabytes = static_cast<double>(state.range(0));
-    const std::string file = MakeSlide(1000, megabytes);
-    TBenchMap map(false);
-    std::array<tv::TMenuItem*, 4> main{}, popup{};
-    tv::TMemoryMenuItem item, popupItem;
-    main[1] = &item;
-    popup[1] = &popupItem;
-    map.InstallMenuItems(main, popup, nullptr, nullptr);
-    tv::ImageCanvas screen(640, 480), picture(640, 480);
-    double ours = 0, reference = 0;
-    for (auto _ : state) {
-        tv::DrawingSaver->Clear();
-        const auto start = Clock::now();
-        if (map.LoadSlide(file, &screen, &picture) != 1 || tv::DrawingSaver->Count() != 1000)
-            state.SkipWithError("the slide did not load");
-        ours += Seconds(start);
-        reference += ReadLines(file);
-    }
+void ReportLoad(benchmark::State& state, const std::string& file, double ours, double reference) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     const double fileMB = static_cast<double>(in.tellg()) / 1e6;
     const double n = static_cast<double>(state.iterations());
@@ -191,12 +185,124 @@ void BM_SlideLoad(benchmark::State& state) {
     state.counters["ms"] = 1e3 * ours / n;
     state.counters["ms_per_MB"] = 1e3 * ours / n / fileMB;
     state.counters["ratio"] = ours / reference;
+}
+
+// Loads the slide as the main window does (the file read once), beside reading its lines once, and reports
+// both.
+void MeasureLoad(benchmark::State& state, TBenchMap& map, const std::string& file, std::int32_t drawings) {
+    tv::ImageCanvas screen(640, 480), picture(640, 480);
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        tv::DrawingSaver->Clear();
+        const auto start = Clock::now();
+        {
+            const tv::TIniReadScope reading(file);
+            if (map.LoadSlide(file, &screen, &picture) != 1 || tv::DrawingSaver->Count() != drawings)
+                state.SkipWithError("the slide did not load");
+        }
+        ours += Seconds(start);
+        reference += ReadLines(file);
+    }
+    ReportLoad(state, file, ours, reference);
+}
+
+void BM_SlideLoad(benchmark::State& state) {
+    const double megabytes = static_cast<double>(state.range(0));
+    const std::string file = MakeSlide(1000, megabytes);
+    TBenchMap map(false);
+    const TBenchMenu menu(map);
+    MeasureLoad(state, map, file, 1000);
     state.SetLabel("1000 drawing lines with full data; ratio = load / reading the lines once; ms_per_MB "
                    "flat across sizes = linear");
     tv::DrawingSaver->Clear();
     std::remove(file.c_str());
 }
 BENCHMARK(BM_SlideLoad)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Inserts `lines` after the line `after` (with its CR LF).
+void InsertAfter(std::string& text, const std::string& after, const std::string& lines) {
+    const std::size_t at = text.find(after + "\r\n");
+    if (at != std::string::npos)
+        text.insert(at + after.size() + 2, lines);
+}
+
+// A slide saved by the map itself, grown to n drawing lines and n stray keys in [Count] and in [Graph].
+std::string MakeKeysSlide(TBenchMap& map, int n) {
+    tv::DrawingSaver->Clear();
+    map.Iterations = 1;
+    map.X[1] = 0.1L;
+    map.X[2] = 0.1L;
+    map.Draw(nullptr, nullptr);
+    const std::string file = "bench_map_keys_" + std::to_string(n) + ".ini";
+    map.SaveSlide(file, false);
+    tv::DrawingSaver->Clear();
+
+    std::ifstream in(file, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t d1 = text.find("D1=");
+    const std::size_t end = text.find("\r\n", d1);
+    const std::string line = text.substr(d1 + 3, end - d1 - 3);
+    text.erase(d1, end + 2 - d1);
+    std::string drawing, stray;
+    for (int k = 1; k <= n; ++k) {
+        drawing += "D" + std::to_string(k) + "=" + line + "\r\n";
+        stray += "Stray" + std::to_string(k) + "=" + std::to_string(k) + "\r\n";
+    }
+    InsertAfter(text, "[Drawing]", drawing);
+    InsertAfter(text, "[Count]", stray);
+    InsertAfter(text, "[Graph]", stray);
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
+void BM_SlideKeysLoad(benchmark::State& state) {
+    SetUpPicture();
+    const int n = static_cast<int>(state.range(0));
+    TBenchMap map(false);
+    const TBenchMenu menu(map);
+    map.SetScale();
+    const std::string file = MakeKeysSlide(map, n);
+    MeasureLoad(state, map, file, n);
+    state.SetLabel("N drawing lines, N stray keys in [Count] and [Graph]; ratio = load / reading the lines "
+                   "once; ms_per_MB flat across sizes = linear");
+    map.RemoveMenuItems();
+    tv::DrawingSaver->Clear();
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_SlideKeysLoad)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_SlideKeysAfterBlankLines(benchmark::State& state) {
+    const int megabytes = static_cast<int>(state.range(0));
+    const std::string file = "bench_map_blank_" + std::to_string(megabytes) + ".ini";
+    {
+        std::string text(static_cast<std::size_t>(megabytes) * 1'000'000, '\n');
+        text += "[System]\r\nName=Julia\r\n\r\n[Palette]\r\n";
+        for (int k = 1; k <= 254; ++k)
+            text += "pe" + std::to_string(k) + "=" + std::to_string(k * 65793) + "\r\n";
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            const tv::TIniReadScope reading(file);
+            std::string value;
+            std::int64_t sum = 0;
+            if (tv::ReadIniString(file, "[System]", "Name", value) != 1)
+                state.SkipWithError("no name");
+            for (int k = 1; k <= 254; ++k)
+                if (tv::ReadIniString(file, "[Palette]", "pe" + std::to_string(k), value) == 1)
+                    sum += std::stoll(value);
+            benchmark::DoNotOptimize(sum);
+        }
+        ours += Seconds(start);
+        reference += ReadLines(file);
+    }
+    ReportLoad(state, file, ours, reference);
+    state.SetLabel("blank lines before [System], then 254 palette keys; ratio = reading / the lines once");
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_SlideKeysAfterBlankLines)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

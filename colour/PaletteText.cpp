@@ -1,5 +1,6 @@
 #include "colour/PaletteText.h"
 
+#include "platform/NumText.h"
 #include "platform/SafeFile.h"
 
 namespace tv {
@@ -8,25 +9,8 @@ namespace {
 
 // A signed decimal integer within 32 bits, as its low 8 bits.
 bool DecimalByte(std::string_view token, std::uint8_t& out) {
-    std::size_t pos = 0;
-    bool negative = false;
-    if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-        negative = token[0] == '-';
-        pos = 1;
-    }
-    if (pos == token.size())
-        return false;
-    long long value = 0;
-    for (; pos < token.size(); ++pos) {
-        if (token[pos] < '0' || token[pos] > '9')
-            return false;
-        value = value * 10 + (token[pos] - '0');
-        if (value > 2147483648LL)
-            return false;
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
+    std::int32_t value = 0;
+    if (token.empty() || !TryStrToInt(token, value))
         return false;
     out = static_cast<std::uint8_t>(value & 0xFF);
     return true;

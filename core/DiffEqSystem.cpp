@@ -58,66 +58,6 @@ std::string SlideNumber(long double value) {
     return FormatG(value, 15);
 }
 
-std::string NextSlideField(std::string& rest, bool last) {
-    if (last)
-        return std::exchange(rest, std::string());
-    const std::size_t comma = rest.find(',');
-    if (comma == std::string::npos)
-        return {};
-    std::string field = rest.substr(0, comma);
-    rest.erase(0, comma + 1);
-    return field;
-}
-
-bool TRecordReader::Extended(long double& value) {
-    if (Remaining() < ExtendedSize)
-        return false;
-    value = GetExtended(Bytes_ + Pos_);
-    Pos_ += ExtendedSize;
-    return true;
-}
-
-bool TRecordReader::Int32(std::int32_t& value) {
-    if (Remaining() < sizeof value)
-        return false;
-    std::memcpy(&value, Bytes_ + Pos_, sizeof value);
-    Pos_ += sizeof value;
-    return true;
-}
-
-bool TRecordReader::Byte(std::uint8_t& value) {
-    if (Remaining() < 1)
-        return false;
-    value = Bytes_[Pos_++];
-    return true;
-}
-
-bool TRecordReader::Skip(std::size_t bytes) {
-    if (Remaining() < bytes)
-        return false;
-    Pos_ += bytes;
-    return true;
-}
-
-bool RecordValuesFinite(const TSaver& saver, std::int32_t index, std::size_t from) {
-    const unsigned char* bytes = saver.StreamMemory(index);
-    const auto size = static_cast<std::size_t>(saver.StreamSize(index));
-    for (std::size_t at = from; at + ExtendedSize <= size; at += ExtendedSize)
-        if (!std::isfinite(GetExtended(bytes + at)))
-            return false;
-    return true;
-}
-
-long double RecordExtended(const TSaver& saver, std::int32_t index, std::size_t offset) {
-    return GetExtended(saver.StreamMemory(index) + offset);
-}
-
-std::int32_t RecordInt32(const TSaver& saver, std::int32_t index, std::size_t offset) {
-    std::int32_t value = 0;
-    std::memcpy(&value, saver.StreamMemory(index) + offset, sizeof value);
-    return value;
-}
-
 namespace {
 
 TSaver& Store() {
@@ -668,37 +608,29 @@ std::int16_t TDiffEqSystem::LoadTrajectorySlide(const std::string& fileName, Can
         LoadProgressGauge->SetProgress(100);
         return 1;
     }
-    const std::vector<std::string> lines = ReadDrawingLines(fileName);
-    const auto m = static_cast<long double>(lines.size() + 1);
     const std::int32_t n = std::clamp<std::int32_t>(Dimension, 1, MaxDimension);
-    for (std::size_t k = 1; k <= lines.size(); ++k) {
-        try {
-            std::string rest = lines[k - 1];
-            GraphSettings.DrawColor = StrToInt(NextSlideField(rest));
-            TimeInterval = StrToFloat(NextSlideField(rest));
-            const std::string stepText = NextSlideField(rest);
+    ReplayDrawingLines(
+        ReadDrawingLines(fileName),
+        [&](const std::string& line) {
+            TSlideFields fields(line);
+            GraphSettings.DrawColor = StrToInt(fields.Next());
+            TimeInterval = StrToFloat(fields.Next());
+            const std::string stepText = fields.Next();
             const long double step = StrToFloat(stepText);
             if (step == 0) // no time would pass: the line can not be drawn
                 throw EConvertError("'" + stepText + "' is not a valid time step");
             TimeStep = step;
             SyncReverseTimeChecks();
-            T = StrToFloat(NextSlideField(rest));
+            T = StrToFloat(fields.Next());
             for (std::int32_t i = 1; i < n; ++i)
-                X[i] = StrToFloat(NextSlideField(rest));
-            X[n] = StrToFloat(NextSlideField(rest, true));
-            LoadProgressGauge->SetProgress(
-                static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / m * 100)));
+                X[i] = StrToFloat(fields.Next());
+            X[n] = StrToFloat(fields.Last());
+            return true;
+        },
+        [&] {
             Draw(canvas1, canvas2);
-        } catch (const EStopDrawing&) {
-            throw;
-        } catch (const ECouldnotCompile&) {
-            throw;
-        } catch (const EFormulaRuntime&) {
-            throw; // the formula fails on every line alike: one message is enough
-        } catch (const std::exception&) {
-            // A line that can not be read or drawn is left out; the others still are.
-        }
-    }
+            return true;
+        });
     LoadProgressGauge->SetProgress(100);
     return 1;
 }

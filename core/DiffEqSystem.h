@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DrawingReplay.h"
 #include "core/IntegrateMethod.h"
 #include "core/Saver.h"
 #include "core/System.h"
@@ -160,10 +161,6 @@ std::int32_t GaugePercent(long double percent);
 // A "%g" number of the slide files (up to 15 significant digits, '.').
 std::string SlideNumber(long double value);
 
-// Splits a D line of a slide: the text up to the next comma, removing it and the comma from `rest`; the
-// whole rest when `last`. Without a comma the field is empty (it then fails to convert), the rest stays.
-std::string NextSlideField(std::string& rest, bool last = false);
-
 // Keeps X and T of a system and puts them back when it goes, also when an exception passes: replays run
 // the stored points through the state.
 class TStateKeeper {
@@ -182,36 +179,5 @@ private:
     std::array<long double, TSystem::MaxDimension + 1> X_;
     long double T_;
 };
-
-// Sequential reading of one record of the drawing store, straight from its bytes.
-class TRecordReader {
-public:
-    TRecordReader(const TSaver& saver, std::int32_t index)
-        : Bytes_(saver.StreamMemory(index)), Size_(static_cast<std::size_t>(saver.StreamSize(index))) {}
-
-    std::size_t Size() const { return Size_; }
-    std::size_t Position() const { return Pos_; }
-    std::size_t Remaining() const { return Size_ - Pos_; }
-    bool AtEnd() const { return Pos_ >= Size_; }
-    // Each reads the next value; false (value unchanged, position unchanged) when fewer bytes remain.
-    bool Extended(long double& value);
-    bool Int32(std::int32_t& value);
-    bool Byte(std::uint8_t& value);
-    bool Skip(std::size_t bytes);
-    // Moves to an absolute position (at most the size).
-    void SeekTo(std::size_t position) { Pos_ = position < Size_ ? position : Size_; }
-
-private:
-    const unsigned char* Bytes_;
-    std::size_t Size_;
-    std::size_t Pos_ = 0;
-};
-
-// Every whole 10-byte value of record `index` from byte `from` on is a finite number.
-bool RecordValuesFinite(const TSaver& saver, std::int32_t index, std::size_t from);
-
-// The 10-byte value at `offset` of record `index` (the caller checked the size).
-long double RecordExtended(const TSaver& saver, std::int32_t index, std::size_t offset);
-std::int32_t RecordInt32(const TSaver& saver, std::int32_t index, std::size_t offset);
 
 } // namespace tv

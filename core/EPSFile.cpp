@@ -28,7 +28,8 @@ const char* const Prolog[] = {
     "0 0 0 srgb",
 };
 
-const char* const Credit = "Tavrel - numerical study of dynamical systems, by the Tavrel developers";
+// Follows the program's name on the Creator line.
+const char* const Credit = "- numerical study of dynamical systems";
 
 std::string Num(long double v) {
     return FormatG(v, 6);
@@ -182,7 +183,7 @@ void TEPSFile::Close() {
         PendingLine.clear();
         WriteLine("gr");
         WriteLine("end");
-        out_->Write("%%EOF");
+        WriteLine("%%EOF");
         out_->Commit();
     } catch (...) {
         out_->Discard();

@@ -492,6 +492,8 @@ std::int16_t TDiffEq3_2System::SavePoincareSlide(const std::string& fileName, bo
     });
 }
 
+void TDiffEq3_2System::ApplyExtraDrawingLine(char, TSlideFields&) {}
+
 std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Canvas* canvas1,
                                                  Canvas* canvas2) {
     ReadCountParams(fileName);
@@ -501,8 +503,6 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
         LoadProgressGauge->SetProgress(100);
         return 1;
     }
-    const std::vector<std::string> lines = ReadDrawingLines(fileName);
-    const auto total = static_cast<long double>(lines.size() + 1);
     // The counts of a separatrix line: D and m must allow a separatrix to be drawn.
     const auto atLeastOne = [](const std::string& text) {
         const std::int32_t v = StrToInt(text);
@@ -511,63 +511,59 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
         return v;
     };
     char previousKind = 'P'; // a continuation needs a separatrix line before it
-    for (std::size_t k = 1; k <= lines.size(); ++k) {
-        char kind = 0;
-        try {
-            std::string rest = lines[k - 1];
-            GraphSettings.DrawColor = StrToInt(NextSlideField(rest));
-            const std::string stepText = NextSlideField(rest);
+    ReplayDrawingLines(
+        ReadDrawingLines(fileName),
+        [&](const std::string& line) {
+            TSlideFields fields(line);
+            GraphSettings.DrawColor = StrToInt(fields.Next());
+            const std::string stepText = fields.Next();
             const long double step = StrToFloat(stepText);
             if (step == 0) // no period would ever end
                 throw EConvertError("'" + stepText + "' is not a valid time step");
             TimeStep = step;
             SyncReverseTimeChecks();
-            const std::string kindText = NextSlideField(rest);
-            kind = kindText.empty() ? '\0' : kindText[0];
+            const std::string kindText = fields.Next();
+            const char kind = kindText.empty() ? '\0' : kindText[0];
             const char before = previousKind;
             previousKind = kind;
-            if (kind == 'S') {
-                SetSeparatrixChecks(true);
-                Division = atLeastOne(NextSlideField(rest));
-                SeparIterations = StrToInt(NextSlideField(rest));
-                const std::int32_t order = atLeastOne(NextSlideField(rest));
-                if (!SeparatrixCountsFit(Division, order))
-                    throw EConvertError("A separatrix beyond what memory holds");
-                SubHarmonic = order;
-                X[1] = StrToFloat(NextSlideField(rest));
-                X[2] = StrToFloat(NextSlideField(rest, true));
-                StartNewSeparatrix = true;
-            } else if (kind == 'C') {
+            if (kind == 'C') {
                 std::int32_t d = 0, m = 0;
                 const TSaver& store = Store();
                 if (before == 'P' || !CompleteSeparatrixRecord(store, store.Count() - 1, d, m))
-                    continue;
-                Division = atLeastOne(NextSlideField(rest));
-                SeparIterations = StrToInt(NextSlideField(rest));
-                const std::int32_t order = atLeastOne(NextSlideField(rest, true));
+                    return false;
+            }
+            ApplyExtraDrawingLine(kind, fields);
+            if (kind == 'S') {
+                SetSeparatrixChecks(true);
+                Division = atLeastOne(fields.Next());
+                SeparIterations = StrToInt(fields.Next());
+                const std::int32_t order = atLeastOne(fields.Next());
+                if (!SeparatrixCountsFit(Division, order))
+                    throw EConvertError("A separatrix beyond what memory holds");
+                SubHarmonic = order;
+                X[1] = StrToFloat(fields.Next());
+                X[2] = StrToFloat(fields.Last());
+                StartNewSeparatrix = true;
+            } else if (kind == 'C') {
+                Division = atLeastOne(fields.Next());
+                SeparIterations = StrToInt(fields.Next());
+                const std::int32_t order = atLeastOne(fields.Last());
                 if (!SeparatrixCountsFit(Division, order))
                     throw EConvertError("A separatrix beyond what memory holds");
                 SubHarmonic = order;
             } else if (kind == 'P') {
                 SetSeparatrixChecks(false);
-                Iterations = StrToInt(NextSlideField(rest));
-                X[1] = StrToFloat(NextSlideField(rest));
-                X[2] = StrToFloat(NextSlideField(rest, true));
+                Iterations = StrToInt(fields.Next());
+                X[1] = StrToFloat(fields.Next());
+                X[2] = StrToFloat(fields.Last());
                 StartNewSeparatrix = true;
             }
-            LoadProgressGauge->SetProgress(
-                static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / total * 100)));
+            return true;
+        },
+        [&] {
             Draw(canvas1, canvas2);
-        } catch (const EStopDrawing&) {
-            throw;
-        } catch (const ECouldnotCompile&) {
-            throw;
-        } catch (const EFormulaRuntime&) {
-            throw; // the formula fails on every line alike: one message is enough
-        } catch (const std::exception&) {
-            // A line that can not be read or drawn is left out; the others still are.
-        }
-    }
+            return true;
+        });
     return 1;
 }
 

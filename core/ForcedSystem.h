@@ -67,6 +67,12 @@ public:
     long double* Frequency = nullptr; // FrequencyValue or Params[k]
     bool FrequencyByParam = false;
 
+protected:
+    // A [Drawing] line of the draw type "Map" once its colour, step and kind are read, before the forced
+    // branch reads its own kinds 'S', 'C' and 'P': a branch with kinds of its own reads them here (raising
+    // for a bad field), and sets what the forced kinds change of its state. The base does nothing.
+    virtual void ApplyExtraDrawingLine(char kind, TSlideFields& fields);
+
 private:
     // Separatrix drawing (new or continued) after the common start; 1 when complete.
     std::int16_t DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard& guard, bool fresh);

@@ -34,7 +34,7 @@ enum class TIniLayout {
 class TIniDocument {
 public:
     // Lookups stop indexing after this many headers, or keys of one section.
-    static constexpr std::size_t MaxIndexEntries = std::size_t{1} << 20;
+    static constexpr std::size_t MaxIndexEntries = std::size_t{1} << 18;
 
     TIniDocument();
     explicit TIniDocument(std::string text);

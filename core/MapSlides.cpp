@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/DrawingReplay.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
 #include "core/ProgressGauge.h"
@@ -21,39 +22,6 @@
 namespace tv {
 
 namespace {
-
-std::int32_t Int32At(const unsigned char* p) {
-    std::int32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The fields of a [Drawing] value: Field(i) is the i-th (0-based) comma-separated field, Rest(i) the
-// text from field i to the end of the line, so that a last field keeps any further commas.
-class TDrawingFields {
-public:
-    explicit TDrawingFields(const std::string& value) : Value_(value) {
-        std::size_t start = 0;
-        while (true) {
-            Starts_.push_back(start);
-            const std::size_t comma = value.find(',', start);
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-    }
-    std::string Field(std::size_t i) const {
-        if (i >= Starts_.size())
-            return {};
-        const std::size_t end = i + 1 < Starts_.size() ? Starts_[i + 1] - 1 : Value_.size();
-        return Value_.substr(Starts_[i], end - Starts_[i]);
-    }
-    std::string Rest(std::size_t i) const { return i < Starts_.size() ? Value_.substr(Starts_[i]) : ""; }
-
-private:
-    const std::string& Value_;
-    std::vector<std::size_t> Starts_;
-};
 
 // D or m of a separatrix: at least 1, and no more than memory can hold.
 std::int32_t SeparatrixCount(const std::string& text) {
@@ -161,7 +129,7 @@ char TGeneralMapSystem::DrawingLineKind(const std::string& value) {
 }
 
 bool TGeneralMapSystem::ApplyDrawingLine(const std::string& value, char previousKind) {
-    const TDrawingFields fields(value);
+    const TSlideFields fields(value);
     GraphSettings.DrawColor = StrToInt(fields.Field(0));
     switch (DrawingLineKind(value)) {
     case 'S':
@@ -212,29 +180,20 @@ std::int16_t TGeneralMapSystem::LoadSlide(const std::string& fileName, Canvas* c
     if (ReadSlideData(file, canvas1, canvas2) == 1)
         return 1;
 
-    const std::int64_t count = static_cast<std::int64_t>(lines.size());
     char previousKind = 'P';
-    for (std::int64_t k = 1; k <= count; ++k) {
-        const std::string& value = lines[static_cast<std::size_t>(k - 1)];
-        const char kind = DrawingLineKind(value);
-        try {
-            if (ApplyDrawingLine(value, previousKind)) {
-                LoadProgressGauge->SetProgress(static_cast<std::int32_t>(k * 100 / (count + 1)));
-                FormulaFailed = false;
-                Draw(canvas1, canvas2);
-                // The formula fails on every line alike: its one message has been shown.
-                if (FormulaFailed)
-                    return 1;
-            }
-        } catch (const EStopDrawing&) {
-            throw;
-        } catch (const ECouldnotCompile&) {
-            throw;
-        } catch (const std::exception&) {
-            // A bad line is passed over; loading goes on with the next one.
-        }
-        previousKind = kind;
-    }
+    ReplayDrawingLines(
+        lines,
+        [&](const std::string& value) {
+            const char before = previousKind;
+            previousKind = DrawingLineKind(value);
+            return ApplyDrawingLine(value, before);
+        },
+        [&] {
+            FormulaFailed = false;
+            Draw(canvas1, canvas2);
+            // The formula fails on every line alike: its one message has been shown.
+            return !FormulaFailed;
+        });
     return 1;
 }
 

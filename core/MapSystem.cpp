@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/DrawingReplay.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
@@ -31,12 +32,6 @@ constexpr int PairSize = 4 * ExtendedSize;   // start x, start y, end x, end y
 constexpr int PointSize2 = 2 * ExtendedSize; // x, y
 constexpr std::int32_t SeparatrixHeader = 13;
 constexpr std::int32_t NewSeparatrixHeader = SeparatrixHeader + 2 * PointSize2; // P0 and P1
-
-std::int32_t Int32At(const unsigned char* p) {
-    std::int32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // Round(num / den) with halves to even, for non-negative num and positive den.
 std::int32_t RoundRatio(std::int64_t num, std::int64_t den) {

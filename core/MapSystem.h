@@ -94,7 +94,7 @@ public:
     // Applies one [Drawing] line to the settings and the check marks; true when the drawing is then to be
     // computed, false when the line is skipped. Raises for a bad field, the fields set before it keeping
     // their new values.
-    bool ApplyDrawingLine(const std::string& value, char previousKind);
+    virtual bool ApplyDrawingLine(const std::string& value, char previousKind);
 
     // ---- Fields ----
 

@@ -16,6 +16,7 @@
 #include "core/FormulaProgram.h"
 #include "core/Globals.h"
 #include "core/GraphSettings.h"
+#include "core/IniFile.h"
 #include "core/IntegrateMethod.h"
 #include "core/MenuItem.h"
 #include "core/Saver.h"
@@ -82,6 +83,7 @@ void Load(TSystem& system, const std::string& path) {
     items.LendTo(system);
     system.StartNewSeparatrix = true;
     try {
+        const TIniReadScope reading(path);
         system.LoadSlide(path, &screen, &picture);
     } catch (const std::exception&) {
         // The main window shows the message; Esc (the budget) ends up here too.

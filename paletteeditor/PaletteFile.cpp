@@ -3,25 +3,16 @@
 #include "colour/ColorCnv.h"
 #include "colour/PaletteText.h"
 #include "paletteeditor/EditorTexts.h"
+#include "platform/NumText.h"
 
 #include <array>
+#include <charconv>
 
 namespace tv::editor {
 
 namespace {
 
 constexpr std::size_t MaxTokenLength = 32;
-
-int DigitValue(char c, int base) {
-    int d = -1;
-    if (c >= '0' && c <= '9')
-        d = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-    return d < base ? d : -1;
-}
 
 // A record of three tokens; false for a bad record. Missing tokens at the end of the text read as 0.
 bool ReadRecord(TPaletteScanner& scanner, TColor& color) {
@@ -47,43 +38,32 @@ bool ReadRecord(TPaletteScanner& scanner, TColor& color) {
 std::optional<std::int32_t> ParseInteger(std::string_view token) {
     if (token.empty() || token.size() > MaxTokenLength)
         return std::nullopt;
-    std::size_t pos = 0;
-    bool negative = false;
-    if (token[0] == '+' || token[0] == '-') {
-        negative = token[0] == '-';
-        pos = 1;
+    const bool signed_ = token[0] == '+' || token[0] == '-';
+    std::string_view digits = token.substr(signed_ ? 1 : 0);
+    std::size_t prefix = 0;
+    if (digits.starts_with("0x") || digits.starts_with("0X"))
+        prefix = 2;
+    else if (digits.starts_with("$") || digits.starts_with("x") || digits.starts_with("X"))
+        prefix = 1;
+    if (prefix == 0) {
+        std::int32_t value = 0;
+        return TryStrToInt(token, value) ? std::optional(value) : std::nullopt;
     }
-    int base = 10;
-    const std::string_view rest = token.substr(pos);
-    if (rest.starts_with("0x") || rest.starts_with("0X")) {
-        base = 16;
-        pos += 2;
-    } else if (rest.starts_with("$") || rest.starts_with("x") || rest.starts_with("X")) {
-        base = 16;
-        pos += 1;
-    }
-    if (pos == token.size())
+    // Hexadecimal gives the 32 bits as written, negated after a minus.
+    digits.remove_prefix(prefix);
+    std::uint32_t bits = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bits, 16);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
-    // Decimal may reach 2^31 for a negative number; hexadecimal gives the 32 bits as written.
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
-    std::uint64_t value = 0;
-    for (; pos < token.size(); ++pos) {
-        const int d = DigitValue(token[pos], base);
-        if (d < 0)
-            return std::nullopt;
-        value = value * std::uint64_t(base) + std::uint64_t(d);
-        if (value > limit)
-            return std::nullopt;
-    }
-    const auto bits = static_cast<std::uint32_t>(negative ? (~value + 1) : value);
+    if (token[0] == '-')
+        bits = ~bits + 1;
     return static_cast<std::int32_t>(bits);
 }
 
 TPaletteReadResult ReadPaletteText(std::string_view text) {
     TPaletteReadResult result;
     TPaletteScanner scanner(text);
-    // One pass does for the editor's two: only the count of good records would differ, and it is
-    // capped at the palette's size anyway.
+    // The colours are collected as they are read, so the text need not be walked twice (once to count).
     while (scanner.SkipToToken()) {
         TColor color = clBlack;
         if (ReadRecord(scanner, color) && result.Colors.size() < std::size_t(MaxColors))

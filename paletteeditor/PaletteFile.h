@@ -1,7 +1,7 @@
 // The palette file as the palette editor writes and reads it.
 //
 // Written: exactly one line "R G B" per colour (decimal, single blanks), each ending with CR LF.
-// Read: a tolerant two-pass reader. A record is the next three integer tokens, after which the rest of
+// Read: tolerantly. A record is the next three integer tokens, after which the rest of
 // the line is skipped, so a record may spread over lines and remarks may follow it; a token that is not
 // an integer makes the record bad, and bad records are skipped; a number missing at the very end of the
 // file reads as 0.

@@ -9,6 +9,7 @@ class TDiffusionCimaSystem final : public TParabolic2DSystem {
 public:
     TDiffusionCimaSystem();
     void NodeRightHandSide(const long double* X, long double T, long double* DX) override;
+    TGridDerivatives DerivativesCallback() override;
 };
 
 } // namespace tv

@@ -9,6 +9,7 @@ class TFitzSystem final : public TParabolic2DSystem {
 public:
     TFitzSystem();
     void NodeRightHandSide(const long double* X, long double T, long double* DX) override;
+    TGridDerivatives DerivativesCallback() override;
 };
 
 } // namespace tv

@@ -11,6 +11,7 @@ class THuertaBazhenovRSystem final : public TParabolic2DSystem {
 public:
     THuertaBazhenovRSystem();
     void NodeRightHandSide(const long double* X, long double T, long double* DX) override;
+    TGridDerivatives DerivativesCallback() override;
 };
 
 } // namespace tv

@@ -9,6 +9,7 @@ class TNekorkinSystem final : public TParabolic2DSystem {
 public:
     TNekorkinSystem();
     void NodeRightHandSide(const long double* X, long double T, long double* DX) override;
+    TGridDerivatives DerivativesCallback() override;
 };
 
 } // namespace tv

@@ -15,6 +15,7 @@
 #include "pde/PDEInteg.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,27 @@ namespace tv {
 inline constexpr int MethodNameWidth = 40;
 // Bytes of a run record before the start grid: colour, interval, step, method name, error bound, time.
 inline constexpr int PDERecordHeader = 44 + MethodNameWidth;
+
+// The constants of a built-in system, which its constructor hands to Configure: one table row.
+struct TPDEAxisRow {
+    const char* Name;
+    long double Min, Max;
+    TColor MinColor, MaxColor;
+    int Colors;
+};
+struct TPDEBuiltInRow {
+    std::int32_t Dim;
+    std::int32_t NodeCount;
+    long double AreaWidth;
+    std::vector<std::string> Text;
+    std::vector<long double> Params; // P1, P2, ...
+    long double TimeInterval;
+    long double TimeStep;
+    std::int32_t StepsBeforePaint;
+    bool Periodic;
+    std::uint8_t DrawRegime;
+    std::vector<TPDEAxisRow> Axes; // one per variable
+};
 
 class TParabolicSystem : public TSystem {
 public:
@@ -73,8 +95,8 @@ public:
     // remainder makes one shorter last step.
     void CountSteps(std::int64_t& steps, long double& lastStep) const;
 
-    // The picture of the current regime from the current state (RedrawPicture of both classes); 0 when
-    // the regime has none.
+    // The picture of the current regime from the current state: the colour plane (two dimensions), the
+    // spatial plot or the time plot; 0 when the regime has none.
     virtual std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2);
     // The pictures a run advances. The run loop calls them per step as the regime asks (the plane and the
     // spatial plot every StepsBeforePaint steps, the time plot at every step) and once more at the end
@@ -142,9 +164,10 @@ protected:
     void ResizeGrids(std::int32_t n);
     // Keeps the active blocks' bounds inside 1..NodeCount on the axes the dimension uses.
     void ClampBlocks();
-    // Names colour axis k and gives it its range and colour table (the built-in constructors).
-    void SetColorAxis(std::int32_t k, const std::string& name, long double min, long double max,
-                      TColor minColor, TColor maxColor, int count);
+    // A built-in system's constants: dimension, node count (while the equations are still empty, so the
+    // blocks get their defaults), width, equations, parameters, counting settings, boundary, regime and
+    // the colour axes.
+    void Configure(const TPDEBuiltInRow& row);
 
 private:
     std::int16_t RunSteps(Canvas* canvas1, Canvas* canvas2);
@@ -154,22 +177,57 @@ private:
     bool DrawAfterStep(Canvas* canvas1, Canvas* canvas2, std::int32_t& counter);
 };
 
-class TParabolic2DSystem : public TParabolicSystem {
+// What depends on the space dimension only through the integrator's type: the method in use and how a
+// run prepares it, steps it, stores its name and finds it again by name.
+template <int R> class TParabolicSystemOf : public TParabolicSystem {
+public:
+    TParabolicSystemOf() : Method(PDERungeKutta1Of<R>()) {}
+    int Rank() const override { return R; }
+    // The callback a run installs in the integrator.
+    virtual TGridDerivatives DerivativesCallback() = 0;
+
+    TPDEIntegrateMethodOf<R>* Method; // one of the program's integrators, not owned
+
+protected:
+    void PrepareMethod() override {
+        if (!Method)
+            Method = PDERungeKutta1Of<R>();
+        Method->SetSize(Dimension, NodeCount);
+        Method->Derivatives = DerivativesCallback();
+    }
+    long double StepMethod(long double& t, long double dt) override {
+        return Method->Step(t, CurrentGrids, dt, NodeSpacing, IntegrFault, NextGrids);
+    }
+    std::string MethodName() const override { return Method ? Method->Name : std::string(); }
+    void SelectMethod(const std::string& name) override {
+        const std::int32_t i = PDEMethodNamesOf<R>().IndexOfStored(name, MethodNameWidth);
+        if (i >= 0)
+            Method = PDEMethodNamesOf<R>().Objects(i);
+    }
+};
+
+class TParabolic2DSystem : public TParabolicSystemOf<2> {
 public:
     TParabolic2DSystem();
 
     void SetDimension(std::int32_t n) override;
     void SetNodeCount(std::int32_t n) override;
-    long double Delta(std::int32_t k) override;
+    // The five-point Laplacian; inline, since every right-hand side takes it at every node.
+    long double Delta(std::int32_t k) override {
+        const std::int32_t i = CurrentNode[1], j = CurrentNode[2], n = NodeCount;
+        if (i >= 2 && i <= n - 1 && j >= 2 && j <= n - 1) {
+            const long double* u = EvaluatedGrids->Field(k) + std::ptrdiff_t(i - 1) * n + (j - 1);
+            return (u[n] + u[-n] + u[1] + u[-1] - 4 * u[0]) / NodeSpacingSquared;
+        }
+        return EdgeDelta(k);
+    }
     long double DX(std::int32_t k) override;
     long double DY(std::int32_t k) override;
     long double D2X(std::int32_t k) override;
     long double D2Y(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
-    std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2) override;
     // One cell per node of the visible index range, coloured by the shown variable's colour axis.
     std::int16_t DrawColorPlane(Canvas* canvas1, Canvas* canvas2) override;
-    int Rank() const override { return 2; }
 
     // Variable k at node (i, j), where i and j may lie one beyond the grid (0 or N + 1).
     long double BoundaryValue(std::int32_t k, std::int32_t i, std::int32_t j) const;
@@ -177,22 +235,60 @@ public:
     // The time derivatives of every variable at every node of grid at time t. Under fixed boundaries the
     // edge nodes keep their stored values, so their derivative is 0.
     void GridDerivatives(const TGridList& grid, TGridList& derivs, long double t);
+    // The same sweep with node(X, T, DX) as the node right-hand side.
+    template <class F> void SweepNodes(const TGridList& grid, TGridList& derivs, long double t, F&& node);
+    // The sweep calling the right-hand side of the final class T directly, so that it and the differences
+    // it takes are inlined into the loop.
+    template <class T> void GridDerivativesOf(const TGridList& grid, TGridList& derivs, long double t) {
+        T& self = static_cast<T&>(*this);
+        SweepNodes(grid, derivs, t, [&self](const long double* x, long double tt, long double* dx) {
+            self.T::NodeRightHandSide(x, tt, dx);
+        });
+    }
+    // The callback a run installs in the integrator: GridDerivatives here, a direct sweep in the built-in
+    // systems.
+    TGridDerivatives DerivativesCallback() override;
 
     // Stored values along the edges i = 1, i = N, j = 1, j = N: field k, node m at (k, m).
     TGridList EdgeValuesI1, EdgeValuesIN, EdgeValuesJ1, EdgeValuesJN;
     long double CellWidth = 0, CellHeight = 0;
     std::int32_t PlaneColumns = 0, PlaneRows = 0;
-    TPDE2DIntegrateMethod* Method = nullptr; // one of the program's integrators, not owned
 
 protected:
-    void PrepareMethod() override;
-    long double StepMethod(long double& t, long double dt) override;
-    std::string MethodName() const override;
-    void SelectMethod(const std::string& name) override;
     void PutBackBoundaryValues() override;
+
+private:
+    long double EdgeDelta(std::int32_t k) const;
 };
 
-class TParabolic1DSystem : public TParabolicSystem {
+template <class F>
+void TParabolic2DSystem::SweepNodes(const TGridList& grid, TGridList& derivs, long double t, F&& node) {
+    EvaluatedGrids = &grid;
+    const std::int32_t n = NodeCount, dim = Dimension;
+    const bool fixed = !PeriodicalBoundCond;
+    const std::size_t field = grid.FieldLength();
+    std::array<long double, MaxDimension> x{}, dx{};
+    for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t j = 1; j <= n; ++j) {
+            const std::size_t at = std::size_t(i - 1) * std::size_t(n) + std::size_t(j - 1);
+            if (fixed && (i == 1 || i == n || j == 1 || j == n)) {
+                // The edges are held at their stored values: moving them inside a step would cost the
+                // multi-stage methods their order there.
+                for (std::int32_t k = 0; k < dim; ++k)
+                    derivs.Data()[std::size_t(k) * field + at] = 0;
+                continue;
+            }
+            CurrentNode[1] = i;
+            CurrentNode[2] = j;
+            for (std::int32_t k = 0; k < dim; ++k)
+                x[std::size_t(k)] = grid.Data()[std::size_t(k) * field + at];
+            node(x.data(), t, dx.data());
+            for (std::int32_t k = 0; k < dim; ++k)
+                derivs.Data()[std::size_t(k) * field + at] = dx[std::size_t(k)];
+        }
+}
+
+class TParabolic1DSystem : public TParabolicSystemOf<1> {
 public:
     TParabolic1DSystem();
 
@@ -201,22 +297,16 @@ public:
     long double Delta(std::int32_t k) override;
     long double DX(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
-    std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2) override;
-    int Rank() const override { return 1; }
 
     long double BoundaryValue(std::int32_t k, std::int32_t i) const;
     void StoreBoundaryValues(std::int32_t k) override;
     // As in two dimensions; under fixed boundaries the two end nodes get derivative 0.
     void GridDerivatives(const TGridList& grid, TGridList& derivs, long double t);
+    TGridDerivatives DerivativesCallback() override;
 
     std::vector<long double> EndValuesLeft, EndValuesRight; // element k - 1 for variable k
-    TPDE1DIntegrateMethod* Method = nullptr;
 
 protected:
-    void PrepareMethod() override;
-    long double StepMethod(long double& t, long double dt) override;
-    std::string MethodName() const override;
-    void SelectMethod(const std::string& name) override;
     void PutBackBoundaryValues() override;
 };
 

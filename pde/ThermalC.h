@@ -9,6 +9,7 @@ class TThermalConductEq2DSystem final : public TParabolic2DSystem {
 public:
     TThermalConductEq2DSystem();
     void NodeRightHandSide(const long double* X, long double T, long double* DX) override;
+    TGridDerivatives DerivativesCallback() override;
 };
 
 } // namespace tv

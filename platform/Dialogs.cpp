@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdio>
 
 namespace tv {
@@ -20,11 +22,6 @@ bool Widgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QWidget* DialogParent() {
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
-}
 
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
@@ -145,7 +142,8 @@ private:
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty() || files.first().isEmpty())
             return {};
-        lastDir_ = dialog.directory().absolutePath();
+        // The folder of the chosen file: a name typed with its folder does not move the dialog's own.
+        lastDir_ = QFileInfo(files.first()).absolutePath();
         if (chosenFilterIndex) {
             const qsizetype i = filters.indexOf(dialog.selectedNameFilter());
             *chosenFilterIndex = i < 0 ? 1 : int(i) + 1;
@@ -174,6 +172,7 @@ public:
 };
 
 struct Installed {
+    QPointer<QWidget> owner;
     MessageService* messages = nullptr;
     HelpService* help = nullptr;
     FileDialogService* files = nullptr;
@@ -192,6 +191,18 @@ template <typename T> T& QtService() {
 }
 
 } // namespace
+
+void SetDialogOwner(QWidget* owner) {
+    Registry().owner = owner;
+}
+
+QWidget* DialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return Registry().owner.data();
+}
 
 void SetApplicationTitle(std::string title) {
     Registry().title = std::move(title);

@@ -8,7 +8,17 @@
 #include <string_view>
 #include <vector>
 
+class QWidget;
+
 namespace tv {
+
+// The window that owns the program's dialogs when none of its windows is active (right after a file
+// dialog closed, before the window system hands the focus back, or at a close request from outside):
+// the main window names itself. Not owned; forgotten when it is destroyed.
+void SetDialogOwner(QWidget* owner);
+// The parent of a new dialog or message box: the open modal dialog, else the active window, else the
+// owner; so a box is centred on the window it belongs to, never alone on the screen.
+QWidget* DialogParent();
 
 // The caption of message boxes; the main window sets it to its own caption ("Tavrel" at start).
 void SetApplicationTitle(std::string title);

@@ -1,5 +1,6 @@
 #include "platform/Printer.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ bool QtPrinterService::Setup() {
         // The printer belongs to the application's run: it must not outlive it in static storage.
         QObject::connect(qApp, &QObject::destroyed, [this] { printer_.reset(); });
     }
-    QPrintDialog dialog(printer_.get(), QApplication::activeWindow());
+    QPrintDialog dialog(printer_.get(), DialogParent());
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +70,23 @@ bool HoldsWhatWasWritten(int fd, std::int64_t size, std::uint64_t digest, std::s
     return true;
 }
 
+// What the writer collects before it hands bytes to the file.
+constexpr std::size_t BufferSize = 64 * 1024;
+
+// Qt's text for the last failure of `file`, or the system's own when Qt only knows "Unknown error"
+// (`systemError` is errno right after the failing call).
+std::string ReasonOf(const QFileDevice& file, int systemError) {
+    const QString qt = file.errorString();
+    if (!qt.isEmpty() && qt != QLatin1String("Unknown error"))
+        return qt.toStdString();
+    return systemError != 0 ? std::strerror(systemError) : std::string();
+}
+
 } // namespace
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool WriteFileSafely(const std::string& fileName, std::string_view content, std::string* error) {
     TSafeFileWriter writer;
@@ -176,10 +193,13 @@ bool TSafeFileWriter::Open(const std::string& fileName) {
     Failed_ = false;
     Written_ = 0;
     Digest_ = EmptyDigest;
+    Buffer_.clear();
     auto file = std::make_unique<QSaveFile>(ToQt(fileName));
     // Writing in place would defeat the purpose: a folder where no temporary file can be made fails.
     file->setDirectWriteFallback(false);
-    if (!file->open(QIODevice::WriteOnly)) {
+    // Unbuffered: Qt's own buffer reports a short write at flush as "Unknown error"; our buffer writes
+    // the rest again, and that write fails with the system's reason ("No space left on device").
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         Fail(file->errorString().toStdString());
         return false;
     }
@@ -194,17 +214,25 @@ bool TSafeFileWriter::IsOpen() const {
 bool TSafeFileWriter::Write(std::string_view text) {
     if (!File_ || Failed_)
         return false;
+    Buffer_.append(text);
+    return Buffer_.size() < BufferSize || Flush();
+}
+
+bool TSafeFileWriter::Flush() {
     qint64 done = 0;
-    while (done < static_cast<qint64>(text.size())) {
-        const qint64 n = File_->write(text.data() + done, static_cast<qint64>(text.size()) - done);
+    while (done < static_cast<qint64>(Buffer_.size())) {
+        errno = 0;
+        const qint64 n = File_->write(Buffer_.data() + done, static_cast<qint64>(Buffer_.size()) - done);
         if (n <= 0) {
-            Fail(File_->errorString().toStdString());
+            Fail(ReasonOf(*File_, errno));
+            Buffer_.clear();
             return false;
         }
         done += n;
     }
     Written_ += done;
-    Digest_ = AddToDigest(Digest_, text.data(), text.size());
+    Digest_ = AddToDigest(Digest_, Buffer_.data(), Buffer_.size());
+    Buffer_.clear();
     return true;
 }
 
@@ -218,14 +246,15 @@ bool TSafeFileWriter::Commit() {
             ErrorText_ = "No file is open";
         return false;
     }
+    if (!Failed_)
+        Flush();
     std::unique_ptr<QSaveFile> file = std::move(File_);
     if (Failed_)
         return false; // the temporary file goes with the object
-    // A short write while the buffer is flushed (a full disk, a file-size limit) can go unreported:
-    // the temporary file must hold every byte before it may replace the target.
+    // The temporary file must hold every byte before it may replace the target.
+    errno = 0;
     if (!file->flush() || file->size() != Written_) {
-        Fail(file->errorString().isEmpty() ? "Can not write " + FileName_
-                                           : file->errorString().toStdString());
+        Fail(ReasonOf(*file, errno));
         return false;
     }
     // Read back before the old file goes: what reached the disk must be what was written.
@@ -233,8 +262,9 @@ bool TSafeFileWriter::Commit() {
         Fail(FileName_ + ": " + reason);
         return false;
     }
+    errno = 0;
     if (!file->commit()) {
-        Fail(file->errorString().toStdString());
+        Fail(ReasonOf(*file, errno));
         return false;
     }
     return true;
@@ -243,6 +273,7 @@ bool TSafeFileWriter::Commit() {
 // A QSaveFile destroyed without a commit removes its temporary file.
 void TSafeFileWriter::Cancel() {
     File_.reset();
+    Buffer_.clear();
 }
 
 void TSafeFileWriter::Fail(const std::string& reason) {

@@ -12,6 +12,10 @@ class QSaveFile;
 
 namespace tv {
 
+// Called once at start: a write past the process's file-size limit then fails with "File too large"
+// and is reported like a full disk, instead of the kernel ending the program.
+void IgnoreFileSizeSignal();
+
 // Replaces (or creates) fileName with content. False on failure, with the reason in *error when given.
 bool WriteFileSafely(const std::string& fileName, std::string_view content, std::string* error = nullptr);
 
@@ -61,12 +65,15 @@ public:
 
 private:
     void Fail(const std::string& reason);
+    // Hands the collected bytes to the file; false (and failed) when they do not all go.
+    bool Flush();
 
     std::unique_ptr<QSaveFile> File_;
     std::string FileName_;
     std::string ErrorText_;
     bool Failed_ = false;
-    std::int64_t Written_ = 0; // bytes handed to the file since Open
+    std::string Buffer_;
+    std::int64_t Written_ = 0; // bytes the file took since Open
     std::uint64_t Digest_ = 0; // of those bytes, to check them when read back
 };
 

@@ -350,6 +350,17 @@ void TBasinBoundaryGraph::SetBasinChecks(bool checked) {
         SetSpareItemChecks({MainItems, PopupItems}, 4, false);
 }
 
+void TBasinBoundaryGraph::ApplyBasinLine(TSlideFields& fields) {
+    SetSeparatrixChecks(false);
+    // A basin line redraws a basin picture, not the exponent.
+    SetUncertaintyChecks(false);
+    SetBasinChecks(true);
+    StepsForBoundaryCalc = StrToInt(fields.Next());
+    EscapeRadius = StrToFloat(fields.Next());
+    Owner.X[1] = StrToFloat(fields.Next());
+    Owner.X[2] = StrToFloat(fields.Last());
+}
+
 void TBasinBoundaryGraph::SetUncertaintyChecks(bool checked) {
     SetSpareItemChecks({MainItems, PopupItems}, 4, checked);
     if (checked)

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DrawingReplay.h"
 #include "core/System.h"
 
 namespace tv {
@@ -90,6 +91,10 @@ public:
     void SetSeparatrixChecks(bool checked);
     // Item 3 of both menus; unchecking it unchecks item 4 as well.
     void SetBasinChecks(bool checked);
+    // The rest of a basin line of [Drawing] after its kind: basins checked (not the exponent, not
+    // separatrices), then the steps, the radius and the reference point x1, x2. Raises for a bad field,
+    // the fields read before it keeping their new values.
+    void ApplyBasinLine(TSlideFields& fields);
     // Item 4 of both menus; checking it checks item 3 as well.
     void SetUncertaintyChecks(bool checked);
 

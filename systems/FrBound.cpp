@@ -293,67 +293,18 @@ std::int16_t TFrBoundMapSystem::SaveSlide(const std::string& fileName, bool full
                               [this](std::int32_t index) { return BasinDrawingLineOf(index); });
 }
 
-void TFrBoundMapSystem::ApplyBasinLine(const std::string& value) {
-    std::string rest = value;
-    GraphSettings.DrawColor = StrToInt(NextSlideField(rest));
-    NextSlideField(rest); // the kind
-    SetSeparatrixChecks(false);
-    // A basin line redraws a basin picture, not the exponent.
-    Graph->SetUncertaintyChecks(false);
-    Graph->SetBasinChecks(true);
-    Graph->StepsForBoundaryCalc = StrToInt(NextSlideField(rest));
-    Graph->EscapeRadius = StrToFloat(NextSlideField(rest));
-    X[1] = StrToFloat(NextSlideField(rest));
-    X[2] = StrToFloat(NextSlideField(rest, true));
-}
-
-std::int16_t TFrBoundMapSystem::LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) {
-    const std::string file = fileName.empty() ? DefaultSlide : fileName;
-    if (file.empty())
-        return 1;
-    const std::vector<std::string> lines = ReadDrawingLines(file);
-    if (ReadSystemAndGraph(file) != 1) {
-        Messages().ShowMessage(SInvalidSlideFile);
-        return 0;
+bool TFrBoundMapSystem::ApplyDrawingLine(const std::string& value, char previousKind) {
+    const char kind = DrawingLineKind(value);
+    if (kind == 'B') {
+        TSlideFields fields(value);
+        GraphSettings.DrawColor = StrToInt(fields.Next());
+        fields.Next(); // the kind
+        Graph->ApplyBasinLine(fields);
+        return true;
     }
-    ReadCountParams(file);
-    SetScale();
-    DrawAxes(true, canvas1, canvas2);
-    if (ReadSlideData(file, canvas1, canvas2) == 1)
-        return 1;
-
-    const auto count = static_cast<std::int64_t>(lines.size());
-    char previousKind = 'P';
-    for (std::int64_t k = 1; k <= count; ++k) {
-        const std::string& value = lines[static_cast<std::size_t>(k - 1)];
-        const char kind = DrawingLineKind(value);
-        try {
-            bool draw = true;
-            if (kind == 'B') {
-                ApplyBasinLine(value);
-            } else {
-                if (kind == 'S' || kind == 'P')
-                    Graph->SetBasinChecks(false);
-                draw = ApplyDrawingLine(value, previousKind);
-            }
-            if (draw) {
-                LoadProgressGauge->SetProgress(static_cast<std::int32_t>(k * 100 / (count + 1)));
-                FormulaFailed = false;
-                Draw(canvas1, canvas2);
-                // The formula fails on every line alike: its one message has been shown.
-                if (FormulaFailed)
-                    return 1;
-            }
-        } catch (const EStopDrawing&) {
-            throw;
-        } catch (const ECouldnotCompile&) {
-            throw;
-        } catch (const std::exception&) {
-            // A bad line is passed over; loading goes on with the next one.
-        }
-        previousKind = kind;
-    }
-    return 1;
+    if (kind == 'S' || kind == 'P')
+        Graph->SetBasinChecks(false);
+    return TMapSystem::ApplyDrawingLine(value, previousKind);
 }
 
 // =========================================================================================================
@@ -608,91 +559,14 @@ std::int16_t TDiffEq3_2FrBoundSystem::LoadTrajectorySlide(const std::string& fil
 std::int16_t TDiffEq3_2FrBoundSystem::LoadPoincareSlide(const std::string& fileName, Canvas* canvas1,
                                                         Canvas* canvas2) {
     Graph->UpdateMenuVisibility();
-    ReadCountParams(fileName);
-    SetScale();
-    DrawAxes(true, canvas1, canvas2);
-    if (ReadSlideData(fileName, canvas1, canvas2) == 1) {
-        LoadProgressGauge->SetProgress(100);
-        return 1;
-    }
-    const std::vector<std::string> lines = ReadDrawingLines(fileName);
-    const auto total = static_cast<long double>(lines.size() + 1);
-    // The counts of a separatrix line: D and m must allow a separatrix to be drawn.
-    const auto atLeastOne = [](const std::string& text) {
-        const std::int32_t v = StrToInt(text);
-        if (!SeparatrixCountFits(v))
-            throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
-        return v;
-    };
-    char previousKind = 'P'; // a continuation needs a separatrix line before it
-    for (std::size_t k = 1; k <= lines.size(); ++k) {
-        try {
-            std::string rest = lines[k - 1];
-            GraphSettings.DrawColor = StrToInt(NextSlideField(rest));
-            const std::string stepText = NextSlideField(rest);
-            const long double step = StrToFloat(stepText);
-            if (step == 0) // no period would ever end
-                throw EConvertError("'" + stepText + "' is not a valid time step");
-            TimeStep = step;
-            SyncReverseTimeChecks();
-            const std::string kindText = NextSlideField(rest);
-            const char kind = kindText.empty() ? '\0' : kindText[0];
-            const char before = previousKind;
-            previousKind = kind;
-            if (kind == 'S') {
-                SetSeparatrixChecks(true);
-                Graph->SetBasinChecks(false);
-                Division = atLeastOne(NextSlideField(rest));
-                SeparIterations = StrToInt(NextSlideField(rest));
-                const std::int32_t order = atLeastOne(NextSlideField(rest));
-                if (!SeparatrixCountsFit(Division, order))
-                    throw EConvertError("A separatrix beyond what memory holds");
-                SubHarmonic = order;
-                X[1] = StrToFloat(NextSlideField(rest));
-                X[2] = StrToFloat(NextSlideField(rest, true));
-                StartNewSeparatrix = true;
-            } else if (kind == 'C') {
-                std::int32_t d = 0, m = 0;
-                if (before == 'P' ||
-                    !CompleteSeparatrixRecord(*DrawingSaver, DrawingSaver->Count() - 1, d, m))
-                    continue;
-                Division = atLeastOne(NextSlideField(rest));
-                SeparIterations = StrToInt(NextSlideField(rest));
-                const std::int32_t order = atLeastOne(NextSlideField(rest, true));
-                if (!SeparatrixCountsFit(Division, order))
-                    throw EConvertError("A separatrix beyond what memory holds");
-                SubHarmonic = order;
-            } else if (kind == 'P') {
-                SetSeparatrixChecks(false);
-                Graph->SetBasinChecks(false);
-                Iterations = StrToInt(NextSlideField(rest));
-                X[1] = StrToFloat(NextSlideField(rest));
-                X[2] = StrToFloat(NextSlideField(rest, true));
-                StartNewSeparatrix = true;
-            } else if (kind == 'B') {
-                SetSeparatrixChecks(false);
-                // A basin line redraws a basin picture, not the exponent.
-                Graph->SetUncertaintyChecks(false);
-                Graph->SetBasinChecks(true);
-                Graph->StepsForBoundaryCalc = StrToInt(NextSlideField(rest));
-                Graph->EscapeRadius = StrToFloat(NextSlideField(rest));
-                X[1] = StrToFloat(NextSlideField(rest));
-                X[2] = StrToFloat(NextSlideField(rest, true));
-            }
-            LoadProgressGauge->SetProgress(
-                static_cast<std::int32_t>(Trunc(static_cast<long double>(k) / total * 100)));
-            Draw(canvas1, canvas2);
-        } catch (const EStopDrawing&) {
-            throw;
-        } catch (const ECouldnotCompile&) {
-            throw;
-        } catch (const EFormulaRuntime&) {
-            throw; // the formula fails on every line alike: one message is enough
-        } catch (const std::exception&) {
-            // A line that can not be read or drawn is left out; the others still are.
-        }
-    }
-    return 1;
+    return TDiffEq3_2System::LoadPoincareSlide(fileName, canvas1, canvas2);
+}
+
+void TDiffEq3_2FrBoundSystem::ApplyExtraDrawingLine(char kind, TSlideFields& fields) {
+    if (kind == 'S' || kind == 'P')
+        Graph->SetBasinChecks(false);
+    if (kind == 'B')
+        Graph->ApplyBasinLine(fields);
 }
 
 } // namespace tv

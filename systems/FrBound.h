@@ -61,7 +61,8 @@ public:
     // magnitude. Always 1.
     std::int16_t EditCountParams() override;
     std::int16_t Draw(Canvas* canvas1, Canvas* canvas2) override;
-    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    // 'B' lines as basin pictures; orbit and separatrix lines uncheck the basins.
+    bool ApplyDrawingLine(const std::string& value, char previousKind) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
     std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
                                   TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
@@ -93,8 +94,6 @@ public:
     std::unique_ptr<TBasinBoundaryGraph> Graph;
 
 private:
-    // Applies a 'B' line of [Drawing]; raises for a bad field.
-    void ApplyBasinLine(const std::string& value);
     // The newest basin record, -1 when there is none.
     std::int32_t LastBasinRecord();
     void EvaluateQuietly(std::span<const long double, MaxDimension> x,
@@ -146,6 +145,10 @@ public:
     std::string PoincareDrawingLineOf(std::int32_t index);
 
     std::unique_ptr<TBasinBoundaryGraph> Graph;
+
+protected:
+    // 'B' lines as basin pictures; orbit and separatrix lines uncheck the basins.
+    void ApplyExtraDrawingLine(char kind, TSlideFields& fields) override;
 
 private:
     std::int32_t LastBasinRecord();

@@ -2,6 +2,12 @@
 
 #include "core/SysList.h"
 #include "core/System.h"
+#include "pde/BrusPDE.h"
+#include "pde/CIMA.h"
+#include "pde/Fitz.h"
+#include "pde/Huerta.h"
+#include "pde/Nekorkin.h"
+#include "pde/ThermalC.h"
 #include "systems/Brus.h"
 #include "systems/Cathala.h"
 #include "systems/Chirikov.h"
@@ -98,12 +104,12 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Roessler", "ODE", Make<TRoesslerSystem>},
     {"Rigid Body Dynamics", "ODE", nullptr},
     {"Volterra", "ODE", Make<TVolterraSystem>},
-    {"Brusselator PDE", "PDE (Diffusion)", nullptr},
-    {"Fitz Hugh - Nagumo", "PDE (Diffusion)", nullptr},
-    {"Lengyel-Epstein", "PDE (Diffusion)", nullptr},
-    {"Thermal Conductivity 2D", "PDE (Diffusion)", nullptr},
-    {"Neuron Model 1", "Semi-discrete", nullptr},
-    {"Neuron Model 2", "Semi-discrete", nullptr},
+    {"Brusselator PDE", "PDE (Diffusion)", Make<TBrusselatorPDESystem>},
+    {"Fitz Hugh - Nagumo", "PDE (Diffusion)", Make<TFitzSystem>},
+    {"Lengyel-Epstein", "PDE (Diffusion)", Make<TDiffusionCimaSystem>},
+    {"Thermal Conductivity 2D", "PDE (Diffusion)", Make<TThermalConductEq2DSystem>},
+    {"Neuron Model 1", "Semi-discrete", Make<TNekorkinSystem>},
+    {"Neuron Model 2", "Semi-discrete", Make<THuertaBazhenovRSystem>},
 }};
 
 } // namespace

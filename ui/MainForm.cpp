@@ -80,6 +80,7 @@ std::string InFolder(const std::string& folder, const std::string& fileName) {
 
 TTvMainForm::TTvMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TvMainForm"));
+    SetDialogOwner(this);
 
     // Only the copy that holds the lock may change the user-systems file.
     UserSystemsFileName = InFolder(UserDataFolder(), UserSystemsBaseName);

@@ -1,5 +1,6 @@
 // Tavrel: the program's entry. No command-line arguments are used.
 #include "platform/Dialogs.h"
+#include "platform/SafeFile.h"
 #include "ui/MainForm.h"
 #include "ui/ProgramForms.h"
 
@@ -7,6 +8,7 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
+    tv::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     // Numbers are read and written with '.' whatever the user's regional settings say.
     std::setlocale(LC_NUMERIC, "C");

@@ -550,7 +550,7 @@ TEST_F(SystemAxes, EPSAxesMatchTheCanvasAxes) {
         EXPECT_EQ(GraphSettings.PlotRect, screenRect) << c.what << ": EPS reuses the screen's rectangle";
         const std::string eps = ReadFile(path);
         ASSERT_FALSE(eps.empty()) << c.what;
-        EXPECT_EQ(eps.substr(eps.size() - 5), "%%EOF") << c.what;
+        EXPECT_EQ(eps.substr(eps.size() - 6), "%%EOF ") << c.what; // line ends read as blanks
         EXPECT_NE(eps.find("/Helvetica ff 8 scf sf"), std::string::npos) << c.what;
         EXPECT_NE(eps.find("/Times-Bold-Oblique ff 10 scf sf"), std::string::npos) << c.what;
         EXPECT_NE(eps.find("0.4 slw"), std::string::npos) << c.what;

@@ -46,7 +46,9 @@ constexpr std::size_t HeaderLines = 18; // 8 comment lines with the empty one, 1
 // The body lines of a finished file (between the prolog and "gr").
 std::vector<std::string> BodyLines(const std::string& path) {
     std::vector<std::string> lines = SplitCrLf(ReadAll(path));
-    EXPECT_GE(lines.size(), HeaderLines + 4);
+    EXPECT_GE(lines.size(), HeaderLines + 5);
+    EXPECT_EQ(lines.back(), ""); // the last line has its line end
+    lines.pop_back();
     EXPECT_EQ(lines[lines.size() - 3], "gr");
     return {lines.begin() + HeaderLines, lines.end() - 3};
 }
@@ -91,12 +93,12 @@ TEST_F(EPSFiles, SmallFileExactText) {
         eps.Close();
     }
     const std::vector<std::string> lines = SplitCrLf(ReadAll(path));
-    ASSERT_EQ(lines.size(), 22u);
+    ASSERT_EQ(lines.size(), 23u);
     EXPECT_EQ(lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
     EXPECT_EQ(lines[1], "%%BoundingBox: 0 0 375 300");
     EXPECT_EQ(lines[2], "%%HiResBoundingBox: 0 0 375 300");
-    EXPECT_EQ(lines[3].rfind("%%Creator: Tavrel ", 0), 0u);
-    EXPECT_GT(lines[3].size(), std::string("%%Creator: Tavrel ").size());
+    // The program's name once, then what it is.
+    EXPECT_EQ(lines[3], "%%Creator: Tavrel - numerical study of dynamical systems");
     EXPECT_TRUE(QRegularExpression("^%%CreationDate: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
                                    "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
                                    "\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$")
@@ -122,7 +124,8 @@ TEST_F(EPSFiles, SmallFileExactText) {
                          "/Helvetica ff 8 scf sf 3 294 m (a\\(b\\)\\\\c) sh 0.737255 0 0.25098 srgb ");
     EXPECT_EQ(lines[19], "gr");
     EXPECT_EQ(lines[20], "end");
-    EXPECT_EQ(lines[21], "%%EOF"); // and nothing after it
+    EXPECT_EQ(lines[21], "%%EOF");
+    EXPECT_EQ(lines[22], ""); // a line end after "%%EOF", as text tools and spoolers expect, and nothing more
 }
 
 TEST_F(EPSFiles, BoundingBoxes) {
@@ -386,7 +389,7 @@ TEST_F(EPSFiles, DestroyCompletesTheFileButAnErrorLeavesTheOldOne) {
         eps.Dot(1, 1);
     } // no Close: destroying the writer completes the file
     const std::string complete = ReadAll(path);
-    const std::string tail = "1 9 m 1 9 l s \r\ngr\r\nend\r\n%%EOF";
+    const std::string tail = "1 9 m 1 9 l s \r\ngr\r\nend\r\n%%EOF\r\n";
     ASSERT_GE(complete.size(), tail.size());
     EXPECT_EQ(complete.substr(complete.size() - tail.size()), tail);
 

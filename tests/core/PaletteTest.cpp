@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "colour/PaletteText.h"
+#include "common/TempFiles.h"
 #include "core/ColorCycler.h"
 #include "core/TvConsts.h"
 #include "platform/TestDoubles.h"
@@ -84,26 +84,21 @@ void ExpectPaletteShowsEntries(const TColorCycler& c) {
 class PaletteFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(files_.IsValid());
         LoadEnglishTexts();
         savedDefault_ = DefaultPaletteFileName;
         DefaultPaletteFileName = Path("no-such-default.plt");
     }
     void TearDown() override { DefaultPaletteFileName = savedDefault_; }
 
-    std::string Path(const std::string& name) const {
-        return dir_.filePath(QString::fromStdString(name)).toStdString();
-    }
-
+    std::string Path(const std::string& name) const { return files_.Path(name); }
     std::string Write(const std::string& name, const std::string& content) const {
-        const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return files_.Write(name, content);
     }
 
     std::unique_ptr<TColorCycler> MakeCycler() { return std::make_unique<TColorCycler>(); }
 
-    QTemporaryDir dir_;
+    test::TTempFiles files_;
     std::string savedDefault_;
     TestUi ui_; // records message boxes instead of showing them
     std::vector<std::string>& messages_ = ui_.Messages;

@@ -1,11 +1,10 @@
 // The palette file as the editor writes and reads it, and Tavrel's loader on the same files.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-#include <fstream>
 #include <sys/stat.h>
 
 #include "colour/PaletteText.h"
+#include "common/TempFiles.h"
 #include "core/ColorCycler.h"
 #include "core/TvConsts.h"
 #include "paletteeditor/PaletteFile.h"
@@ -44,16 +43,12 @@ std::vector<TColor> NumberedColors(int count) {
 
 class PaletteFileDir : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    std::string Path(const std::string& name) const {
-        return dir_.filePath(QString::fromStdString(name)).toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(files_.IsValid()); }
+    std::string Path(const std::string& name) const { return files_.Path(name); }
     std::string Write(const std::string& name, const std::string& content) const {
-        const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return files_.Write(name, content);
     }
-    QTemporaryDir dir_;
+    test::TTempFiles files_;
 };
 
 } // namespace

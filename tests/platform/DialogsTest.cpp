@@ -3,6 +3,13 @@
 #include "platform/TestDoubles.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <stdexcept>
 
 namespace tv {
@@ -138,6 +145,48 @@ TEST(QtServices, CursorWorksOffscreen) {
     { BusyCursor busy; }
     Cursors().SetCursorPos({3, 4});
     (void)Cursors().CursorPos();
+}
+
+// Qt's own file dialog: each one without a folder of its own opens where the previous one ended, also when
+// the user typed the file's whole path.
+TEST(QtServices, FileDialogsOpenWhereTheLastOneEnded) {
+    QTemporaryDir start, a, b;
+    ASSERT_TRUE(start.isValid() && a.isValid() && b.isValid());
+    for (const QTemporaryDir* d : {&a, &b}) {
+        QFile f(d->filePath("one.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        std::string initialDir; // empty: the folder where the previous dialog ended
+        bool save;
+        QString typed;       // what the user types into the name field
+        QString expectedDir; // where the dialog opened
+    };
+    const std::vector<Case> cases = {
+        {start.path().toStdString(), false, a.filePath("one.ini"), start.path()},
+        {"", false, b.filePath("one.ini"), a.path()},
+        {"", true, a.filePath("new.ini"), b.path()},
+        {"", true, "plain.ini", a.path()},
+        {"", false, "one.ini", a.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        std::string openedIn;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            openedIn = dialog->directory().absolutePath().toStdString();
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        const FileDialogOptions options{.Filter = "Tavrel slide files (*.ini)|*.ini", .InitialDir = c.initialDir};
+        const std::string chosen =
+            c.save ? FileDialogs().SaveFileName(options) : FileDialogs().OpenFileName(options);
+        EXPECT_EQ(openedIn, c.expectedDir.toStdString());
+        EXPECT_FALSE(chosen.empty());
+    }
 }
 
 } // namespace

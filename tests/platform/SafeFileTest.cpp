@@ -1,5 +1,6 @@
 // Whole-file replacement: the target changes only when the new content is complete.
 #include "platform/SafeFile.h"
+#include "common/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -41,26 +44,7 @@ int EntryCount(const std::string& dir) {
     return n;
 }
 
-// Files may grow to only `limit` bytes while this lives: writes beyond fail with EFBIG (the signal
-// that would kill the process is ignored), the same for every user including root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &Saved_);
-        OldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = Saved_;
-        l.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Saved_);
-        std::signal(SIGXFSZ, OldHandler_);
-    }
-
-private:
-    rlimit Saved_{};
-    void (*OldHandler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 class SafeFile : public ::testing::Test {
 protected:
@@ -94,7 +78,7 @@ TEST_F(SafeFile, FailedWriteKeepsTheOldFile) {
         FileSizeLimit limit(4096);
         EXPECT_FALSE(WriteFileSafely(name, std::string(100000, 'x'), &error));
     }
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, std::strerror(EFBIG));
     EXPECT_EQ(Slurp(name), old);
     EXPECT_EQ(EntryCount(DirPath()), 1) << "the temporary file must be gone";
 }
@@ -150,7 +134,7 @@ TEST_F(SafeFile, ShortWriteAtCommitKeepsTheOldFile) {
             w.WriteLine("0123456789");
         EXPECT_FALSE(w.Commit());
     }
-    EXPECT_FALSE(w.ErrorText().empty());
+    EXPECT_EQ(w.ErrorText(), std::strerror(EFBIG)) << "the system's reason, not Qt's \"Unknown error\"";
     EXPECT_EQ(Slurp(name), "previous");
     EXPECT_EQ(EntryCount(DirPath()), 1) << "no temporary file is left";
 }
@@ -276,6 +260,24 @@ TEST_F(SafeFile, InputFilesMustBeRegularAndBounded) {
     }
 }
 
+// Without the start-up set-up, the kernel kills a process that writes past its file-size limit; with it,
+// the write fails like any other and the old file stays.
+TEST_F(SafeFile, WritePastTheFileSizeLimitFailsOnceTheSignalIsIgnored) {
+    const std::string name = Path("limit.txt");
+    Spit(name, "previous");
+    EXPECT_EXIT(
+        {
+            IgnoreFileSizeSignal();
+            rlimit l{};
+            getrlimit(RLIMIT_FSIZE, &l);
+            l.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &l);
+            std::string error;
+            const bool written = WriteFileSafely(name, std::string(100000, 'x'), &error);
+            std::_Exit(!written && error == std::strerror(EFBIG) && Slurp(name) == "previous" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace tv
-

@@ -2,8 +2,10 @@
 // window, slides that are refused, pictures as bitmaps and EPS, and saves that fail.
 #include "FileTestSystems.h"
 #include "MainWindowTestSupport.h"
+#include "common/FileSizeLimit.h"
 
 #include "core/ColorCycler.h"
+#include "core/IniFile.h"
 #include "systems/Julia.h"
 
 #include <QDir>
@@ -12,6 +14,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace tv::test {
 namespace {
@@ -204,6 +210,26 @@ TEST_F(FileCommandsTest, InvalidSlidesAreReportedAndARefusedSlideLeavesTheSystem
     EXPECT_EQ(DrawingSaver->Count(), 1);
 }
 
+TEST_F(FileCommandsTest, ASlideNameThatIsNoRegularFileIsRefusedLikeAMissingSlide) {
+    auto* oscillator = AddAndSelect<TForcedOscillatorSystem>("ODE");
+    main->Draw1->trigger();
+    const std::string fifo = Path("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = Path("huge.ini");
+    WriteAll(huge, "[System]\r\nName=Forced oscillator\r\n");
+    std::filesystem::resize_file(huge, MaxSlideFileBytes + 1); // sparse: no disk space is taken
+    for (const std::string& file : {std::string("/dev/zero"), fifo, dir.path().toStdString(), huge}) {
+        SCOPED_TRACE(file);
+        ui.Messages.clear();
+        ui.AnswerYesNo(true);
+        OpenSlide(file);
+        EXPECT_EQ(ui.Messages, std::vector<std::string>{"Error: Slide file not found"});
+        EXPECT_EQ(CurrentSystem, oscillator);
+        EXPECT_EQ(DrawingSaver->Count(), 1); // the drawing stays
+        EXPECT_FALSE(main->Busy());
+    }
+}
+
 TEST_F(FileCommandsTest, PicturesAsBitmapAndAsEpsTakeTheExtensionOfTheirKind) {
     THenonMapSystem* henon = AddAndSelect<THenonMapSystem>("Map");
     henon->X[1] = 0.1L;
@@ -294,6 +320,31 @@ TEST_F(FileCommandsTest, FailedSavesAreReportedAndLeaveTheOldFileWhole) {
     EXPECT_EQ(ui.Messages[0].rfind("Can not save picture: ", 0), 0u) << ui.Messages[0];
     EXPECT_FALSE(main->Busy());
     EXPECT_EQ(main->StatusText(0), "");
+}
+
+// A disk that fills up under a picture (here the file-size limit, which fails the same way) is reported
+// with the system's reason, and the older picture stays whole.
+TEST_F(FileCommandsTest, PicturesThatDoNotFitReportTheSystemsReason) {
+    AddAndSelect<THenonMapSystem>("Map");
+    main->Draw1->trigger();
+    Settle();
+    struct Case {
+        const char* file;
+        int filter;
+    };
+    for (const Case& c : {Case{"pic.bmp", 1}, Case{"pic.eps", 2}}) {
+        SCOPED_TRACE(c.file);
+        const std::string old = Path(c.file);
+        WriteAll(old, "an older picture");
+        ui.Messages.clear();
+        {
+            FileSizeLimit limit(200);
+            SavePicture(old, c.filter);
+        }
+        EXPECT_EQ(ui.Messages, std::vector<std::string>{"Can not save picture: " + std::string(strerror(EFBIG))});
+        EXPECT_EQ(ReadAll(old), "an older picture");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"pic.bmp", "pic.eps"}));
 }
 
 TEST_F(FileCommandsTest, EscapeTimeSystemsRefuseEpsInBothPlotKindsBeforeAnyFileIsTouched) {

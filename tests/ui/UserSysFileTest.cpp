@@ -8,9 +8,12 @@
 #include "ui/UserSysFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace tv::test {
 namespace {
@@ -290,6 +293,7 @@ TEST_F(UserSysFileTest, BrokenFilesLoadWhatIsGoodAndLoseNothingLater) {
          {"Good", "After"},
          {"S3, S4"}},
         {"count not a number", head + "Count=many\r\nS1=Good\r\n" + section("Good", good), {}, {"'many'"}},
+        {"negative count", head + "Count=-5\r\nS1=Good\r\n" + section("Good", good), {}, {"\r\nCount=-5"}},
         {"missing section",
          head + "Count=3\r\nS1=Good\r\nS2=Lost\r\nS3=After\r\n" + section("Good", good) +
              section("After", ode),
@@ -420,6 +424,38 @@ TEST_F(UserSysFileTest, AFailedWriteIsShownAndLeavesTheFileAsItWas) {
     EXPECT_FALSE(AppendUserSystem(second));
     EXPECT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(UserSysFileTest, AFileNameThatIsNoRegularFileIsReportedAndNeverWritten) {
+    const std::string fifo = UserSystemsFileName + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = UserSystemsFileName + ".d";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string huge = UserSystemsFileName + ".huge";
+    {
+        QFile f(QString::fromStdString(huge));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(MaxUserSystemsFileBytes) + 1)); // sparse: no disk space is taken
+    }
+    const std::string file = UserSystemsFileName;
+    for (const std::string& name : {std::string("/dev/zero"), fifo, folder, huge}) {
+        SCOPED_TRACE(name);
+        SystemList = std::make_unique<TSystemList>();
+        UserSystemsFileName = name;
+        const std::vector<std::string> reports = LoadUserSystemsFile(name);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].rfind("Error: Failed to read configuration file\r\n", 0), 0u) << reports[0];
+        EXPECT_EQ(SystemList->Count(), 0);
+        EXPECT_TRUE(ListedUserSystems().empty());
+        ui.Messages.clear();
+        EXPECT_FALSE(AppendUserSystem(Register("Oscillator", OscillatorKeys)));
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(ui.Messages[0].rfind("Error: Failed to write configuration file:\r\n", 0), 0u)
+            << ui.Messages[0];
+    }
+    UserSystemsFileName = file;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(huge)).size(), qint64(MaxUserSystemsFileBytes) + 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(UserSysFileTest, ANewNameMustBeFreeInAnyLetterCase) {
