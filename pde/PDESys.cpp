@@ -81,8 +81,6 @@ void TParabolicSystem::SetAreaWidth(long double w) {
     NodeSpacingSquared = NodeSpacing * NodeSpacing;
 }
 
-void TParabolicSystem::NodeRightHandSide(const long double*, long double, long double*) {}
-
 long double TParabolicSystem::Delta(std::int32_t) {
     throw Exception(SInvalidDerivative);
 }
@@ -498,9 +496,10 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
         for (std::int64_t s = 1; s <= steps; ++s) {
             const long double dt = s == steps ? lastStep : TimeStep;
             const long double before = Time;
-            const long double e = StepMethod(Time, dt);
+            long double e = 0;
             // A fault of the step leaves the grid and the time at the last good step.
             try {
+                e = StepMethod(Time, dt);
                 guard.Check();
             } catch (...) {
                 Time = before;
@@ -533,6 +532,10 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
         ShowArithmeticError(e);
         return 0;
     } catch (const EUnderflow& e) {
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EFormulaRuntime& e) {
+        // The user's formula failed at some node: one message, like a floating-point fault.
         ShowArithmeticError(e);
         return 0;
     }
