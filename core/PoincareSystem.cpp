@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/DrawingLoop.h"
 #include "core/DrawingReplay.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
@@ -642,8 +643,7 @@ void TDiffEqSpecMapSystem::SectionStep(TIntegrateMethod& method, FpGuard& guard,
     std::copy_n(&X[1], n, &StepStartX[1]);
     StepStartT = T;
     IntegrationStep(method, guard, h, T, &X[1]);
-    PumpDuringStep(guard);
-    TestStopDrawing();
+    TDrawingLoop().InnerStep();
 }
 
 } // namespace tv
