@@ -17,13 +17,7 @@ namespace {
 using testing::OdeTest;
 constexpr long double Pi = std::numbers::pi_v<long double>;
 
-// The model with the section drawing left out.
-class TRigidBodyModel : public TRigidBodySystem {
-public:
-    std::int16_t DrawPoincareMap(Canvas*, Canvas*) override { return 0; }
-    std::int16_t RedrawPoincare(Canvas*, Canvas*) override { return 1; }
-    std::int16_t ReplayPoincareEPS(TEPSFile&) override { return 1; }
-};
+using TRigidBodyModel = TRigidBodySystem;
 
 using A = TRigidBodySystem;
 using RigidBody = OdeTest;
