@@ -98,7 +98,7 @@ void TAmbigMapSystem::PlotPoint(TColor colour, Canvas* canvas1, Canvas* canvas2)
     if (!InsideWindow())
         return;
     std::int32_t x = 0, y = 0;
-    GetScreenPoint(x, y);
+    PointPixel(x, y); // inside the ranges, so a finite pixel
     if (canvas1)
         canvas1->SetPixel(x, y, colour);
     if (canvas2)
@@ -211,9 +211,10 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
             ApplyMap(point, images);
             if (std::fetestexcept(FaultFlags))
                 CheckFpFaults();
-            NextLevel.insert(NextLevel.end(), images.begin(), images.begin() + perParent);
-            for (std::int32_t k = 0; k < perParent; ++k)
+            for (std::int32_t k = 0; k < perParent; ++k) {
+                NextLevel.push_back(images[static_cast<std::size_t>(k)]);
                 PutExtended(images[static_cast<std::size_t>(k)], packed.data() + ExtendedSize * k);
+            }
             saver.Write(packed.data(), perParent * ExtendedSize);
             for (std::int32_t b = 0; b < Branches; ++b) {
                 std::copy_n(images.begin() + b * n, n, X.begin() + 1);
