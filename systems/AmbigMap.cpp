@@ -359,17 +359,8 @@ std::string TAmbigMapSystem::AmbigMapDrawingLine(std::int32_t index) const {
 
 std::int16_t TAmbigMapSystem::SaveSlide(const std::string& fileName, bool) {
     // The drawings are recomputed from their lines: the data would only repeat them.
-    return SaveSlideFile(fileName, false, [this] {
-        WriteSystemAndGraph();
-        WriteCountParams();
-        SlideFile->WriteLine("[Drawing]");
-        std::int32_t k = 0;
-        for (std::int32_t i = 0; DrawingSaver && i < DrawingSaver->Count(); ++i) {
-            const std::string line = AmbigMapDrawingLine(i);
-            if (!line.empty())
-                SlideFile->WriteLine("D" + std::to_string(++k) + "=" + line);
-        }
-    });
+    return SaveSlideWithLines(fileName, false,
+                              [this](std::int32_t index) { return AmbigMapDrawingLine(index); });
 }
 
 void TAmbigMapSystem::ApplyAmbigDrawingLine(const std::string& value) {

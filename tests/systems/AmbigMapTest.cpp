@@ -37,9 +37,7 @@ class AmbigMapTest : public AmbigFixture {
 public:
     void SetUp() override {
         AmbigFixture::SetUp();
-        Install(s);
-        Prepare(s);
-        s.StartNewSeparatrix = true;
+        Ready(s);
     }
     // A slide of the system as it stands, with these [Drawing] lines.
     std::string SlideWith(const std::string& name, const std::string& drawing) {

@@ -234,9 +234,7 @@ class EstimateItemTest : public AmbigFixture {
 public:
     void SetUp() override {
         AmbigFixture::SetUp();
-        Install(s);
-        Prepare(s);
-        s.StartNewSeparatrix = true;
+        Ready(s);
         s.Iterations = 4;
         ASSERT_EQ(s.Draw(&screen, &picture), 1);
         s.BoxSize = 0.125L;
