@@ -207,7 +207,10 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
         NextLevel.clear();
         const std::size_t parents = CurrentLevel.size() / static_cast<std::size_t>(n);
         for (std::size_t i = 0; i < parents; ++i) {
-            std::copy_n(CurrentLevel.begin() + static_cast<std::ptrdiff_t>(i * n), n, X.begin() + 1);
+            // Element loops: a handful of values, where a library copy would cost a call each time.
+            const long double* parent = CurrentLevel.data() + i * n;
+            for (std::int32_t j = 0; j < n; ++j)
+                X[static_cast<std::size_t>(j + 1)] = parent[j];
             ApplyMap(point, images);
             if (std::fetestexcept(FaultFlags))
                 CheckFpFaults();
@@ -217,7 +220,8 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
             }
             saver.Write(packed.data(), perParent * ExtendedSize);
             for (std::int32_t b = 0; b < Branches; ++b) {
-                std::copy_n(images.begin() + b * n, n, X.begin() + 1);
+                for (std::int32_t j = 0; j < n; ++j)
+                    X[static_cast<std::size_t>(j + 1)] = images[static_cast<std::size_t>(b * n + j)];
                 WrapPoint();
                 PlotPoint(colour, canvas1, canvas2);
                 loop.Step();
