@@ -21,11 +21,11 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <new>
 
@@ -144,62 +144,45 @@ struct THeatLine final : tv::TParabolic1DSystem {
     void NodeRightHandSide(const long double*, long double, long double* DX) override { DX[0] = Delta(1); }
 };
 
-void BM_Step(benchmark::State& state) {
-    const int rank = static_cast<int>(state.range(0));
-    const int n = static_cast<int>(state.range(1));
-    const int method = static_cast<int>(state.range(2));
-    tv::CreatePDEIntegrateMethods();
-    long double dt = 0;
-    std::unique_ptr<tv::TParabolicSystem> s;
-    std::function<long double(long double&)> step;
-    const char* names[] = {"Euler", "Heun", "Merson", "R-K 4"};
-    if (rank == 2) {
-        auto plane = std::make_unique<tv::TThermalConductEq2DSystem>();
-        plane->SetNodeCount(n);
-        tv::TPDE2DIntegrateMethod* methods[] = {tv::PDE2DRungeKutta1, tv::PDE2DEulerM, tv::PDE2DMerson,
-                                                tv::PDE2DRungeKutta4};
-        plane->Method = methods[method];
-        plane->Method->SetSize(1, n);
-        plane->Method->Derivatives =
-            tv::TGridDerivatives::Of<&tv::TParabolic2DSystem::GridDerivatives>(*plane);
-        dt = 0.2L * plane->NodeSpacingSquared;
-        auto* p = plane.get();
-        step = [p, dt](long double& t) {
-            const long double e = p->Method->Step(t, p->CurrentGrids, dt, 0, 1, p->NextGrids);
-            p->CurrentGrids.Swap(p->NextGrids);
-            return e;
-        };
-        s = std::move(plane);
-    } else {
-        auto line = std::make_unique<THeatLine>();
-        line->SetNodeCount(n);
-        tv::TPDE1DIntegrateMethod* methods[] = {tv::PDE1DRungeKutta1, tv::PDE1DEulerM, tv::PDE1DMerson,
-                                                tv::PDE1DRungeKutta4};
-        line->Method = methods[method];
-        line->Method->SetSize(1, n);
-        line->Method->Derivatives = tv::TGridDerivatives::Of<&tv::TParabolic1DSystem::GridDerivatives>(*line);
-        // Below Euler's bound, so the field stays finite however long the benchmark runs.
-        dt = 0.4L * line->NodeSpacingSquared;
-        auto* p = line.get();
-        step = [p, dt](long double& t) {
-            const long double e = p->Method->Step(t, p->CurrentGrids, dt, 0, 1, p->NextGrids);
-            p->CurrentGrids.Swap(p->NextGrids);
-            return e;
-        };
-        s = std::move(line);
-    }
-    Seed(*s);
+// Steps of method on the system's grid with its own derivatives; counts steps and heap allocations.
+template <class TSys> void TimeSteps(benchmark::State& state, TSys& sys, long double dt, const char* label) {
+    sys.Method->SetSize(sys.Dimension, sys.NodeCount);
+    sys.Method->Derivatives = sys.DerivativesCallback();
+    Seed(sys);
     long double t = 0;
     long steps = 0;
     const long before = Allocations.load();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(step(t));
+        benchmark::DoNotOptimize(sys.Method->Step(t, sys.CurrentGrids, dt, 0, 1, sys.NextGrids));
+        sys.CurrentGrids.Swap(sys.NextGrids);
         ++steps;
     }
     state.counters["allocations"] = static_cast<double>(Allocations.load() - before);
     state.counters["steps_per_s"] =
         benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(names[method]) + (rank == 2 ? " 2D" : " 1D"));
+    state.SetLabel(label);
+}
+
+void BM_Step(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const auto method = static_cast<std::size_t>(state.range(2));
+    tv::CreatePDEIntegrateMethods();
+    const char* names2[] = {"Euler 2D", "Heun 2D", "Merson 2D", "R-K 4 2D"};
+    const char* names1[] = {"Euler 1D", "Heun 1D", "Merson 1D", "R-K 4 1D"};
+    if (state.range(0) == 2) {
+        tv::TThermalConductEq2DSystem plane;
+        plane.SetNodeCount(n);
+        plane.Method =
+            std::array{tv::PDE2DRungeKutta1, tv::PDE2DEulerM, tv::PDE2DMerson, tv::PDE2DRungeKutta4}[method];
+        TimeSteps(state, plane, 0.2L * plane.NodeSpacingSquared, names2[method]);
+    } else {
+        THeatLine line;
+        line.SetNodeCount(n);
+        line.Method =
+            std::array{tv::PDE1DRungeKutta1, tv::PDE1DEulerM, tv::PDE1DMerson, tv::PDE1DRungeKutta4}[method];
+        // Below Euler's bound, so the field stays finite however long the benchmark runs.
+        TimeSteps(state, line, 0.4L * line.NodeSpacingSquared, names1[method]);
+    }
 }
 BENCHMARK(BM_Step)
     ->ArgsProduct({{2}, {30, 100, 200}, {0, 1, 2, 3}})

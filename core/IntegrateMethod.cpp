@@ -20,50 +20,40 @@ struct TArrayRightSide {
     void operator()(const TStepVector& x, long double t, TStepVector& dx) const { F(x.data(), t, dx.data()); }
 };
 
+enum class TOdeScheme { England, Merson, Euler };
+
 // The step bodies take the number of coordinates as a compile-time constant, so that the coordinate loops
 // unroll; systems have few variables, and each count up to MaxStepDimension gets its own copy. A body
 // returns the estimate's maximum norm (0 without an estimate).
 using TStepBody = long double (*)(const TRightSide& F, TStepStages<TStepVector>& w, long double h,
                                   long double& T, long double* x);
 
-template <template <std::size_t> class TBody, std::size_t... K>
-constexpr std::array<TStepBody, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
-    return {&TBody<K + 1>::Run...};
-}
-
-template <template <std::size_t> class TBody>
-long double RunStep(std::int32_t N, const TRightSide& F, TStepStages<TStepVector>& w, long double h,
-                    long double& T, std::span<long double> X) {
-    static constexpr auto table = BodyTable<TBody>(std::make_index_sequence<MaxStepDimension>{});
-    return table[static_cast<std::size_t>(N - 1)](F, w, h, T, X.data());
-}
-
-template <std::size_t n> using TCount = std::integral_constant<std::size_t, n>;
-
-template <std::size_t n> struct TEnglandBody {
-    static long double Run(const TRightSide& F, TStepStages<TStepVector>& w, long double h, long double& T,
-                           long double* x) {
-        TArrayRightSide f{F};
-        return schemes::England(f, w, TCount<n>{}, x, x, T, h);
-    }
-};
-
-template <std::size_t n> struct TMersonBody {
-    static long double Run(const TRightSide& F, TStepStages<TStepVector>& w, long double h, long double& T,
-                           long double* x) {
-        TArrayRightSide f{F};
-        return schemes::Merson(f, w, TCount<n>{}, x, x, T, h);
-    }
-};
-
-template <std::size_t n> struct TEulerBody {
-    static long double Run(const TRightSide& F, TStepStages<TStepVector>& w, long double h, long double& T,
-                           long double* x) {
-        TArrayRightSide f{F};
-        schemes::Euler(f, w, TCount<n>{}, x, x, T, h);
+template <TOdeScheme S, std::size_t n>
+long double StepBody(const TRightSide& F, TStepStages<TStepVector>& w, long double h, long double& T,
+                     long double* x) {
+    TArrayRightSide f{F};
+    const std::integral_constant<std::size_t, n> count;
+    if constexpr (S == TOdeScheme::England)
+        return schemes::England(f, w, count, x, x, T, h);
+    else if constexpr (S == TOdeScheme::Merson)
+        return schemes::Merson(f, w, count, x, x, T, h);
+    else {
+        schemes::Euler(f, w, count, x, x, T, h);
         return 0;
     }
-};
+}
+
+template <TOdeScheme S, std::size_t... K>
+constexpr std::array<TStepBody, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
+    return {&StepBody<S, K + 1>...};
+}
+
+template <TOdeScheme S>
+long double RunStep(std::int32_t N, const TRightSide& F, TStepStages<TStepVector>& w, long double h,
+                    long double& T, std::span<long double> X) {
+    static constexpr auto table = BodyTable<S>(std::make_index_sequence<MaxStepDimension>{});
+    return table[static_cast<std::size_t>(N - 1)](F, w, h, T, X.data());
+}
 
 // The acceptance test of the methods with an estimate.
 std::int16_t EstimateReached(long double err, long double Eps) {
@@ -93,7 +83,7 @@ TRungeKutta4::TRungeKutta4() : TIntegrateMethod("R-K 4th order") {}
 std::int16_t TRungeKutta4::Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps,
                                 long double& T, std::span<long double> X) {
     CheckStepArguments(F, N, X);
-    return EstimateReached(RunStep<TEnglandBody>(N, F, Stages_, H, T, X), Eps);
+    return EstimateReached(RunStep<TOdeScheme::England>(N, F, Stages_, H, T, X), Eps);
 }
 
 bool TRungeKutta4::HasErrorEstimate() const {
@@ -105,7 +95,7 @@ TRungeKutta4_m::TRungeKutta4_m() : TIntegrateMethod("Merson") {}
 std::int16_t TRungeKutta4_m::Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps,
                                   long double& T, std::span<long double> X) {
     CheckStepArguments(F, N, X);
-    return EstimateReached(RunStep<TMersonBody>(N, F, Stages_, H, T, X), Eps);
+    return EstimateReached(RunStep<TOdeScheme::Merson>(N, F, Stages_, H, T, X), Eps);
 }
 
 bool TRungeKutta4_m::HasErrorEstimate() const {
@@ -117,7 +107,7 @@ TRungeKutta1::TRungeKutta1() : TIntegrateMethod("R-K 1st order (Euler)") {}
 std::int16_t TRungeKutta1::Step(const TRightSide& F, std::int32_t N, long double& H, long double,
                                 long double& T, std::span<long double> X) {
     CheckStepArguments(F, N, X);
-    RunStep<TEulerBody>(N, F, Stages_, H, T, X);
+    RunStep<TOdeScheme::Euler>(N, F, Stages_, H, T, X);
     return 0;
 }
 

@@ -2,25 +2,26 @@
 
 namespace tv {
 
+namespace {
+const TPDEBuiltInRow Row{
+    .Dim = 2,
+    .NodeCount = 200,
+    .AreaWidth = 20,
+    .Text = {"DU/Dt + p3*DU/Dx = p1 - p2*U - U + V*U^2 + p4*Delta(U)",
+             "DV/Dt + p3*DV/Dx = p2*U - V*U^2 + Delta(V)"},
+    .Params = {1, 3, 1, 0.25L},
+    .TimeInterval = 10,
+    .TimeStep = 0.001L,
+    .StepsBeforePaint = 5,
+    .Periodic = false,
+    .DrawRegime = 1,
+    .Axes = {{"U", -1, 5, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 256},
+             {"V", -1, 6, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 256}},
+};
+} // namespace
+
 TBrusselatorPDESystem::TBrusselatorPDESystem() {
-    SetDimension(2);
-    SetNodeCount(200);
-    Text = {"DU/Dt + p3*DU/Dx = p1 - p2*U - U + V*U^2 + p4*Delta(U)",
-            "DV/Dt + p3*DV/Dx = p2*U - V*U^2 + Delta(V)"};
-    SetAreaWidth(20);
-    NParam = 4;
-    Params[1] = 1;
-    Params[2] = 3;
-    Params[3] = 1;
-    Params[4] = 0.25L;
-    TimeInterval = 10;
-    TimeStep = 0.001L;
-    IntegrFault = 0.001L;
-    StepsBeforePaint = 5;
-    PeriodicalBoundCond = false;
-    DrawRegime = 1;
-    SetColorAxis(1, "U", -1, 5, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 256);
-    SetColorAxis(2, "V", -1, 6, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 256);
+    Configure(Row);
 }
 
 void TBrusselatorPDESystem::NodeRightHandSide(const long double* X, long double, long double* DX) {

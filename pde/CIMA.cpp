@@ -2,25 +2,26 @@
 
 namespace tv {
 
+namespace {
+const TPDEBuiltInRow Row{
+    .Dim = 2,
+    .NodeCount = 100,
+    .AreaWidth = 75,
+    .Text = {"dUij/dt = P1-Uij - 4*Uij*Vij/(1+Uij^2) + (Delta U)ij",
+             "dVij/dt = P2(P3(Uij -  UijVij/(1+Uij^2)) + P4(Delta V)ij)"},
+    .Params = {12, 11, 0.5L, 1.5L},
+    .TimeInterval = 1,
+    .TimeStep = 0.003L,
+    .StepsBeforePaint = 5,
+    .Periodic = true,
+    .DrawRegime = 0,
+    .Axes = {{"U", 1.9L, 2.7L, RGBColor(0, 0, 160), RGBColor(255, 255, 255), 100},
+             {"V", 6, 7.5L, RGBColor(0, 0, 160), RGBColor(255, 255, 255), 100}},
+};
+} // namespace
+
 TDiffusionCimaSystem::TDiffusionCimaSystem() {
-    SetDimension(2);
-    SetNodeCount(100);
-    SetAreaWidth(75);
-    Text = {"dUij/dt = P1-Uij - 4*Uij*Vij/(1+Uij^2) + (Delta U)ij",
-            "dVij/dt = P2(P3(Uij -  UijVij/(1+Uij^2)) + P4(Delta V)ij)"};
-    NParam = 4;
-    Params[1] = 12;
-    Params[2] = 11;
-    Params[3] = 0.5L;
-    Params[4] = 1.5L;
-    TimeInterval = 1;
-    TimeStep = 0.003L;
-    IntegrFault = 0.001L;
-    StepsBeforePaint = 5;
-    PeriodicalBoundCond = true;
-    DrawRegime = 0;
-    SetColorAxis(1, "U", 1.9L, 2.7L, RGBColor(0, 0, 160), RGBColor(255, 255, 255), 100);
-    SetColorAxis(2, "V", 6, 7.5L, RGBColor(0, 0, 160), RGBColor(255, 255, 255), 100);
+    Configure(Row);
 }
 
 void TDiffusionCimaSystem::NodeRightHandSide(const long double* X, long double, long double* DX) {

@@ -2,24 +2,25 @@
 
 namespace tv {
 
+namespace {
+const TPDEBuiltInRow Row{
+    .Dim = 2,
+    .NodeCount = 61,
+    .AreaWidth = 30,
+    .Text = {"dUij/dt = p1*(Delta U)ij+(U-U^3/3-V)/p4", "dVij/dt = p4*(U-p3*V+p2)"},
+    .Params = {1, 0.2L, 0.5L, 0.2L},
+    .TimeInterval = 1,
+    .TimeStep = 0.03L,
+    .StepsBeforePaint = 5,
+    .Periodic = true,
+    .DrawRegime = 0,
+    .Axes = {{"U", -2.5L, 2.5L, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100},
+             {"V", -1, 1, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100}},
+};
+} // namespace
+
 TFitzSystem::TFitzSystem() {
-    SetDimension(2);
-    SetNodeCount(61);
-    SetAreaWidth(30);
-    Text = {"dUij/dt = p1*(Delta U)ij+(U-U^3/3-V)/p4", "dVij/dt = p4*(U-p3*V+p2)"};
-    NParam = 4;
-    Params[1] = 1;
-    Params[2] = 0.2L;
-    Params[3] = 0.5L;
-    Params[4] = 0.2L;
-    TimeInterval = 1;
-    TimeStep = 0.03L;
-    IntegrFault = 0.001L;
-    StepsBeforePaint = 5;
-    PeriodicalBoundCond = true;
-    DrawRegime = 0;
-    SetColorAxis(1, "U", -2.5L, 2.5L, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100);
-    SetColorAxis(2, "V", -1, 1, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100);
+    Configure(Row);
 }
 
 void TFitzSystem::NodeRightHandSide(const long double* X, long double, long double* DX) {

@@ -2,24 +2,26 @@
 
 namespace tv {
 
+namespace {
+const TPDEBuiltInRow Row{
+    .Dim = 2,
+    .NodeCount = 120,
+    .AreaWidth = 120,
+    .Text = {"dUij/dt = -U*(2*p1*U^4-p1*U^2+1)+p2*(Delta U)ij+p3*(V-U)",
+             "dVij/dt = -V*(2*p1*V^4-p1*V^2+1)+p2*(Delta V)ij+p3*(U-V)"},
+    .Params = {10.4L, 0.06L, 0.6L},
+    .TimeInterval = 1,
+    .TimeStep = 0.01L,
+    .StepsBeforePaint = 5,
+    .Periodic = true,
+    .DrawRegime = 0,
+    .Axes = {{"U", 0, 1, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100},
+             {"V", 0, 1, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100}},
+};
+} // namespace
+
 TNekorkinSystem::TNekorkinSystem() {
-    SetDimension(2);
-    SetNodeCount(120);
-    SetAreaWidth(120);
-    Text = {"dUij/dt = -U*(2*p1*U^4-p1*U^2+1)+p2*(Delta U)ij+p3*(V-U)",
-            "dVij/dt = -V*(2*p1*V^4-p1*V^2+1)+p2*(Delta V)ij+p3*(U-V)"};
-    NParam = 3;
-    Params[1] = 10.4L;
-    Params[2] = 0.06L;
-    Params[3] = 0.6L;
-    TimeInterval = 1;
-    TimeStep = 0.01L;
-    IntegrFault = 0.001L;
-    StepsBeforePaint = 5;
-    PeriodicalBoundCond = true;
-    DrawRegime = 0;
-    SetColorAxis(1, "U", 0, 1, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100);
-    SetColorAxis(2, "V", 0, 1, RGBColor(128, 0, 128), RGBColor(255, 0, 0), 100);
+    Configure(Row);
 }
 
 void TNekorkinSystem::NodeRightHandSide(const long double* X, long double, long double* DX) {

@@ -150,6 +150,20 @@ extern TPDE1DIntegrateMethod* PDE1DEulerM;
 extern TPDEMethodList<2> PDE2DMethodNames;
 extern TPDEMethodList<1> PDE1DMethodNames;
 
+// The list and the first-order method of a space dimension.
+template <int Rank> TPDEMethodList<Rank>& PDEMethodNamesOf() {
+    if constexpr (Rank == 2)
+        return PDE2DMethodNames;
+    else
+        return PDE1DMethodNames;
+}
+template <int Rank> TPDEIntegrateMethodOf<Rank>* PDERungeKutta1Of() {
+    if constexpr (Rank == 2)
+        return PDE2DRungeKutta1;
+    else
+        return PDE1DRungeKutta1;
+}
+
 // Creates the eight integrators and fills both lists; a second call keeps the existing objects, since
 // systems refer to them. Parabolic systems call it when they are made, so the methods exist whoever
 // builds a system first.

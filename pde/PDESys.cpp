@@ -16,10 +16,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace tv {
 
 namespace {
+
+// Help context of the memory warning.
+constexpr int MemoryWarningHelp = 1035;
 
 TSaver& Saver() {
     if (!DrawingSaver)
@@ -77,8 +81,6 @@ void TParabolicSystem::SetAreaWidth(long double w) {
     NodeSpacingSquared = NodeSpacing * NodeSpacing;
 }
 
-void TParabolicSystem::NodeRightHandSide(const long double*, long double, long double*) {}
-
 long double TParabolicSystem::Delta(std::int32_t) {
     throw Exception(SInvalidDerivative);
 }
@@ -99,6 +101,22 @@ std::int16_t TParabolicSystem::ClearExtraData() {
     CurrentGrids.Clear();
     NextGrids.Clear();
     return 1;
+}
+
+std::int16_t TParabolicSystem::EditCountParams() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::EditGraphParams() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::EditInitialPoint() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::SaveSlide(const std::string&, bool) {
+    throw Exception(SNotImplemented);
 }
 
 // ---- Variables, node count and blocks ----
@@ -184,13 +202,27 @@ void TParabolicSystem::ClampBlocks() {
     }
 }
 
-void TParabolicSystem::SetColorAxis(std::int32_t k, const std::string& name, long double min, long double max,
-                                    TColor minColor, TColor maxColor, int count) {
-    TColorAxis& axis = *ColorAxes.at(static_cast<std::size_t>(k - 1));
-    axis.Name = name;
-    axis.Min = min;
-    axis.Max = max;
-    axis.SetColorRange(minColor, maxColor, count);
+void TParabolicSystem::Configure(const TPDEBuiltInRow& row) {
+    SetDimension(row.Dim);
+    Text.clear();
+    SetNodeCount(row.NodeCount);
+    SetAreaWidth(row.AreaWidth);
+    Text = row.Text;
+    NParam = static_cast<std::int32_t>(row.Params.size());
+    std::copy(row.Params.begin(), row.Params.end(), Params.begin() + 1);
+    TimeInterval = row.TimeInterval;
+    TimeStep = row.TimeStep;
+    StepsBeforePaint = row.StepsBeforePaint;
+    PeriodicalBoundCond = row.Periodic;
+    DrawRegime = row.DrawRegime;
+    for (std::size_t k = 0; k < row.Axes.size() && k < ColorAxes.size(); ++k) {
+        const TPDEAxisRow& a = row.Axes[k];
+        TColorAxis& axis = *ColorAxes[k];
+        axis.Name = a.Name;
+        axis.Min = a.Min;
+        axis.Max = a.Max;
+        axis.SetColorRange(a.MinColor, a.MaxColor, a.Colors);
+    }
 }
 
 std::int64_t TParabolicSystem::BlockNodes(int b) const {
@@ -219,8 +251,17 @@ std::int16_t TParabolicSystem::Redraw(Canvas* canvas1, Canvas* canvas2) {
     return 1;
 }
 
-std::int16_t TParabolicSystem::RedrawPicture(Canvas*, Canvas*) {
-    return 0;
+std::int16_t TParabolicSystem::RedrawPicture(Canvas* canvas1, Canvas* canvas2) {
+    switch (DrawRegime) {
+    case 0:
+        return Rank() == 2 ? DrawColorPlane(canvas1, canvas2) : 0;
+    case 1:
+        return DrawSpatialPlot(canvas1, canvas2);
+    case 2:
+        return 1; // the time plot is redrawn from the records
+    default:
+        return 0;
+    }
 }
 std::int16_t TParabolicSystem::DrawColorPlane(Canvas*, Canvas*) {
     return 1;
@@ -239,15 +280,23 @@ std::int64_t GridBytes(const TGridList& g) {
     return static_cast<std::int64_t>(g.Length()) * ExtendedSize;
 }
 
+// The last record of the store, or no bytes when there is none.
+std::span<const unsigned char> LastRecord(TSaver& saver) {
+    if (saver.Count() == 0)
+        return {};
+    const std::int32_t last = saver.Count() - 1;
+    return {saver.StreamMemory(last), static_cast<std::size_t>(saver.StreamSize(last))};
+}
+
 } // namespace
 
 std::int16_t TParabolicSystem::Undo(Canvas* canvas1, Canvas* canvas2) {
     TSaver& saver = Saver();
     if (saver.Count() == 0)
         return 1;
-    const std::int32_t last = saver.Count() - 1;
-    const unsigned char* bytes = saver.StreamMemory(last);
-    const std::int64_t size = saver.StreamSize(last);
+    const std::span<const unsigned char> record = LastRecord(saver);
+    const unsigned char* bytes = record.data();
+    const auto size = static_cast<std::int64_t>(record.size());
     // A record of another shape (read from elsewhere) cannot give its grid back; its time still goes.
     if (size >= PDERecordHeader) {
         Time = GetExtended(bytes + 34 + MethodNameWidth);
@@ -267,12 +316,9 @@ std::int16_t TParabolicSystem::Undo(Canvas* canvas1, Canvas* canvas2) {
 }
 
 std::int16_t TParabolicSystem::RestoreLastDrawingState() {
-    TSaver& saver = Saver();
-    if (saver.Count() == 0)
-        return 1;
-    const std::int32_t last = saver.Count() - 1;
-    const unsigned char* bytes = saver.StreamMemory(last);
-    const std::int64_t size = saver.StreamSize(last);
+    const std::span<const unsigned char> record = LastRecord(Saver());
+    const unsigned char* bytes = record.data();
+    const auto size = static_cast<std::int64_t>(record.size());
     if (size < PDERecordHeader)
         return 1;
     std::int32_t color = 0;
@@ -402,7 +448,8 @@ std::int16_t TParabolicSystem::RunComputation(Canvas* canvas1, Canvas* canvas2) 
         throw EZeroDivide();
     if (!std::isfinite(TimeStep) || !std::isfinite(TimeInterval))
         throw EInvalidOp();
-    if (NodeCount < 2 || CurrentGrids.Dim() != Dimension || CurrentGrids.Nodes() != NodeCount)
+    if (Dimension < 1 || NodeCount < 2 || CurrentGrids.Dim() != Dimension ||
+        CurrentGrids.Nodes() != NodeCount)
         throw ERangeError();
     PrepareMethod();
     if (StartNewSeparatrix) {
@@ -419,7 +466,8 @@ std::int16_t TParabolicSystem::RunComputation(Canvas* canvas1, Canvas* canvas2) 
         available = memory.AvailPageFile;
     else if (estimate > memory.AvailVirtual)
         available = memory.AvailVirtual;
-    if (available >= 0 && !Messages().AskYesNo(Format(SMemoryWarning, estimate, available)))
+    if (available >= 0 &&
+        !Messages().AskYesNoHelp(Format(SMemoryWarning, estimate, available), MemoryWarningHelp))
         return 0;
 
     Saver().AddStream(0);
@@ -448,9 +496,10 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
         for (std::int64_t s = 1; s <= steps; ++s) {
             const long double dt = s == steps ? lastStep : TimeStep;
             const long double before = Time;
-            const long double e = StepMethod(Time, dt);
+            long double e = 0;
             // A fault of the step leaves the grid and the time at the last good step.
             try {
+                e = StepMethod(Time, dt);
                 guard.Check();
             } catch (...) {
                 Time = before;
@@ -483,6 +532,10 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
         ShowArithmeticError(e);
         return 0;
     } catch (const EUnderflow& e) {
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EFormulaRuntime& e) {
+        // The user's formula failed at some node: one message, like a floating-point fault.
         ShowArithmeticError(e);
         return 0;
     }

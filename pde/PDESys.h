@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/ColorAxis.h"
+#include "core/FormulaProgram.h"
 #include "core/System.h"
 #include "pde/GridList.h"
 #include "pde/PDEInteg.h"
@@ -28,6 +29,27 @@ inline constexpr int MethodNameWidth = 40;
 // Bytes of a run record before the start grid: colour, interval, step, method name, error bound, time.
 inline constexpr int PDERecordHeader = 44 + MethodNameWidth;
 
+// The constants of a built-in system, which its constructor hands to Configure: one table row.
+struct TPDEAxisRow {
+    const char* Name;
+    long double Min, Max;
+    TColor MinColor, MaxColor;
+    int Colors;
+};
+struct TPDEBuiltInRow {
+    std::int32_t Dim;
+    std::int32_t NodeCount;
+    long double AreaWidth;
+    std::vector<std::string> Text;
+    std::vector<long double> Params; // P1, P2, ...
+    long double TimeInterval;
+    long double TimeStep;
+    std::int32_t StepsBeforePaint;
+    bool Periodic;
+    std::uint8_t DrawRegime;
+    std::vector<TPDEAxisRow> Axes; // one per variable
+};
+
 class TParabolicSystem : public TSystem {
 public:
     TParabolicSystem();
@@ -36,8 +58,13 @@ public:
     // ---- The model ----
 
     // The right-hand side at CurrentNode: DX[k - 1] for variable k from the node's values X[k - 1] and
-    // the differences of EvaluatedGrids. The base leaves DX as it is.
+    // the differences of EvaluatedGrids. The base runs the formula of a user-defined system (compiling
+    // it first when needed; ECouldnotCompile when it does not compile, EFormulaRuntime at a run-time
+    // error) and leaves DX as it is for any other.
     virtual void NodeRightHandSide(const long double* X, long double T, long double* DX);
+    // The user's formula: variables u1.., results v1.., p1..p20, t and the difference functions of
+    // IndexFuncs.
+    std::int16_t Compile(std::int16_t maxParams, std::int32_t& nParam, std::int16_t timeAllowed) override;
     // Resizes every grid and boundary store to n nodes per axis (all values 0) and keeps the index axes
     // and the stored-node blocks inside 1..n. n below 2 (the spacing divides by n - 1) raises a range
     // error, a grid beyond the memory reported EOutOfMemory; either keeps the old grids.
@@ -57,6 +84,14 @@ public:
     std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RestoreLastDrawingState() override;
+    // The counting, plot and initial-conditions dialogs and the slides of these systems are still to
+    // come: until then they say so ("Sorry, not implemented yet") instead of showing the dialogs of the
+    // other branches, which know nothing of grids.
+    std::int16_t EditCountParams() override;
+    std::int16_t EditGraphParams() override;
+    std::int16_t EditInitialPoint() override;
+    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
 
     // ---- The run ----
 
@@ -74,8 +109,8 @@ public:
     // remainder makes one shorter last step.
     void CountSteps(std::int64_t& steps, long double& lastStep) const;
 
-    // The picture of the current regime from the current state (RedrawPicture of both classes); 0 when
-    // the regime has none.
+    // The picture of the current regime from the current state: the colour plane (two dimensions), the
+    // spatial plot or the time plot; 0 when the regime has none.
     virtual std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2);
     // The pictures a run advances. The run loop calls them per step as the regime asks (the plane and the
     // spatial plot every StepsBeforePaint steps, the time plot at every step) and once more at the end
@@ -118,6 +153,8 @@ public:
     std::array<std::array<std::int32_t, 4>, 3> IndexIntervalMax{};
     std::int32_t SurfaceColumn = 0;
     std::int32_t SurfaceRow = 0;
+    // The difference functions a user's formula may name; empty in built-in systems.
+    std::vector<FormulaFunction> IndexFuncs;
 
     // The state and the integrator's result, swapped after every step; the lists the differences read.
     TGridList CurrentGrids;
@@ -143,9 +180,10 @@ protected:
     void ResizeGrids(std::int32_t n);
     // Keeps the active blocks' bounds inside 1..NodeCount on the axes the dimension uses.
     void ClampBlocks();
-    // Names colour axis k and gives it its range and colour table (the built-in constructors).
-    void SetColorAxis(std::int32_t k, const std::string& name, long double min, long double max,
-                      TColor minColor, TColor maxColor, int count);
+    // A built-in system's constants: dimension, node count (while the equations are still empty, so the
+    // blocks get their defaults), width, equations, parameters, counting settings, boundary, regime and
+    // the colour axes.
+    void Configure(const TPDEBuiltInRow& row);
 
 private:
     std::int16_t RunSteps(Canvas* canvas1, Canvas* canvas2);
@@ -155,10 +193,41 @@ private:
     bool DrawAfterStep(Canvas* canvas1, Canvas* canvas2, std::int32_t& counter);
 };
 
-class TParabolic2DSystem : public TParabolicSystem {
+// What depends on the space dimension only through the integrator's type: the method in use and how a
+// run prepares it, steps it, stores its name and finds it again by name.
+template <int R> class TParabolicSystemOf : public TParabolicSystem {
+public:
+    TParabolicSystemOf() : Method(PDERungeKutta1Of<R>()) {}
+    int Rank() const override { return R; }
+    // The callback a run installs in the integrator.
+    virtual TGridDerivatives DerivativesCallback() = 0;
+
+    TPDEIntegrateMethodOf<R>* Method; // one of the program's integrators, not owned
+
+protected:
+    void PrepareMethod() override {
+        if (!Method)
+            Method = PDERungeKutta1Of<R>();
+        Method->SetSize(Dimension, NodeCount);
+        Method->Derivatives = DerivativesCallback();
+    }
+    long double StepMethod(long double& t, long double dt) override {
+        return Method->Step(t, CurrentGrids, dt, NodeSpacing, IntegrFault, NextGrids);
+    }
+    std::string MethodName() const override { return Method ? Method->Name : std::string(); }
+    void SelectMethod(const std::string& name) override {
+        const std::int32_t i = PDEMethodNamesOf<R>().IndexOfStored(name, MethodNameWidth);
+        if (i >= 0)
+            Method = PDEMethodNamesOf<R>().Objects(i);
+    }
+};
+
+class TParabolic2DSystem : public TParabolicSystemOf<2> {
 public:
     TParabolic2DSystem();
 
+    // A "Diffusion 2D" system: dx, dy, d2x, d2y, delta.
+    void CreateUser() override;
     void SetDimension(std::int32_t n) override;
     void SetNodeCount(std::int32_t n) override;
     // The five-point Laplacian; inline, since every right-hand side takes it at every node.
@@ -175,10 +244,8 @@ public:
     long double D2X(std::int32_t k) override;
     long double D2Y(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
-    std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2) override;
     // One cell per node of the visible index range, coloured by the shown variable's colour axis.
     std::int16_t DrawColorPlane(Canvas* canvas1, Canvas* canvas2) override;
-    int Rank() const override { return 2; }
 
     // Variable k at node (i, j), where i and j may lie one beyond the grid (0 or N + 1).
     long double BoundaryValue(std::int32_t k, std::int32_t i, std::int32_t j) const;
@@ -198,19 +265,14 @@ public:
     }
     // The callback a run installs in the integrator: GridDerivatives here, a direct sweep in the built-in
     // systems.
-    virtual TGridDerivatives DerivativesCallback();
+    TGridDerivatives DerivativesCallback() override;
 
     // Stored values along the edges i = 1, i = N, j = 1, j = N: field k, node m at (k, m).
     TGridList EdgeValuesI1, EdgeValuesIN, EdgeValuesJ1, EdgeValuesJN;
     long double CellWidth = 0, CellHeight = 0;
     std::int32_t PlaneColumns = 0, PlaneRows = 0;
-    TPDE2DIntegrateMethod* Method = nullptr; // one of the program's integrators, not owned
 
 protected:
-    void PrepareMethod() override;
-    long double StepMethod(long double& t, long double dt) override;
-    std::string MethodName() const override;
-    void SelectMethod(const std::string& name) override;
     void PutBackBoundaryValues() override;
 
 private:
@@ -244,31 +306,30 @@ void TParabolic2DSystem::SweepNodes(const TGridList& grid, TGridList& derivs, lo
         }
 }
 
-class TParabolic1DSystem : public TParabolicSystem {
+class TParabolic1DSystem : public TParabolicSystemOf<1> {
 public:
     TParabolic1DSystem();
 
+    // A "Diffusion 1D" system: dx, d2x, delta.
+    void CreateUser() override;
     void SetDimension(std::int32_t n) override;
     void SetNodeCount(std::int32_t n) override;
     long double Delta(std::int32_t k) override;
     long double DX(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
-    std::int16_t RedrawPicture(Canvas* canvas1, Canvas* canvas2) override;
-    int Rank() const override { return 1; }
+    // The profile of the variable on the vertical axis over the node index on the horizontal one, in the
+    // draw colour, over what is drawn already.
+    std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
 
     long double BoundaryValue(std::int32_t k, std::int32_t i) const;
     void StoreBoundaryValues(std::int32_t k) override;
     // As in two dimensions; under fixed boundaries the two end nodes get derivative 0.
     void GridDerivatives(const TGridList& grid, TGridList& derivs, long double t);
+    TGridDerivatives DerivativesCallback() override;
 
     std::vector<long double> EndValuesLeft, EndValuesRight; // element k - 1 for variable k
-    TPDE1DIntegrateMethod* Method = nullptr;
 
 protected:
-    void PrepareMethod() override;
-    long double StepMethod(long double& t, long double dt) override;
-    std::string MethodName() const override;
-    void SelectMethod(const std::string& name) override;
     void PutBackBoundaryValues() override;
 };
 

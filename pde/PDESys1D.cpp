@@ -13,7 +13,6 @@ TParabolic1DSystem::TParabolic1DSystem() {
     CreateAxes();
     CurrentNode = {0, 1, 1};
     IndexValues = {0, 1, 0};
-    Method = PDE1DRungeKutta1;
 }
 
 void TParabolic1DSystem::SetDimension(std::int32_t n) {
@@ -108,36 +107,35 @@ void TParabolic1DSystem::GridDerivatives(const TGridList& grid, TGridList& deriv
     }
 }
 
-void TParabolic1DSystem::PrepareMethod() {
-    if (!Method)
-        Method = PDE1DRungeKutta1;
-    Method->SetSize(Dimension, NodeCount);
-    Method->Derivatives = TGridDerivatives::Of<&TParabolic1DSystem::GridDerivatives>(*this);
-}
-
-long double TParabolic1DSystem::StepMethod(long double& t, long double dt) {
-    return Method->Step(t, CurrentGrids, dt, NodeSpacing, IntegrFault, NextGrids);
-}
-
-std::string TParabolic1DSystem::MethodName() const {
-    return Method ? Method->Name : std::string();
-}
-
-void TParabolic1DSystem::SelectMethod(const std::string& name) {
-    const std::int32_t i = PDE1DMethodNames.IndexOfStored(name, MethodNameWidth);
-    if (i >= 0)
-        Method = PDE1DMethodNames.Objects(i);
-}
-
-std::int16_t TParabolic1DSystem::RedrawPicture(Canvas* canvas1, Canvas* canvas2) {
-    switch (DrawRegime) {
-    case 1:
-        return DrawSpatialPlot(canvas1, canvas2);
-    case 2:
+std::int16_t TParabolic1DSystem::DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) {
+    // Only the plain profile: node index across, one variable up.
+    if (CurAxis[1] != IndexAxes[1].get() || !CurAxis[2])
         return 1;
-    default:
-        return 0;
+    const auto shown = std::find_if(ColorAxes.begin(), ColorAxes.end(),
+                                    [this](const auto& axis) { return axis.get() == CurAxis[2]; });
+    if (shown == ColorAxes.end())
+        return 1;
+    const auto k = static_cast<std::int32_t>(shown - ColorAxes.begin()) + 1;
+    const auto slot = static_cast<std::size_t>(k);
+    const long double keepIndex = IndexValues[1], keepPrevIndex = IndexPrevValues[1];
+    const long double keepX = X[slot], keepPrevX = XPrev[slot];
+    for (std::int32_t i = 1; i <= NodeCount; ++i) {
+        IndexPrevValues[1] = IndexValues[1];
+        XPrev[slot] = X[slot];
+        IndexValues[1] = i;
+        X[slot] = CurrentGrids.At(k, i);
+        if (i > 1)
+            DrawSegmentOnCanvases(canvas1, canvas2);
     }
+    IndexValues[1] = keepIndex;
+    IndexPrevValues[1] = keepPrevIndex;
+    X[slot] = keepX;
+    XPrev[slot] = keepPrevX;
+    return 1;
+}
+
+TGridDerivatives TParabolic1DSystem::DerivativesCallback() {
+    return TGridDerivatives::Of<&TParabolic1DSystem::GridDerivatives>(*this);
 }
 
 } // namespace tv

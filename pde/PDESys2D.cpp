@@ -4,6 +4,7 @@
 #include "platform/NumText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tv {
@@ -18,7 +19,6 @@ TParabolic2DSystem::TParabolic2DSystem() {
     IndexValues = {0, 1, 1};
     CurAxis[1] = IndexAxes[1].get();
     CurAxis[2] = IndexAxes[2].get();
-    Method = PDE2DRungeKutta1;
 }
 
 void TParabolic2DSystem::SetDimension(std::int32_t n) {
@@ -28,9 +28,17 @@ void TParabolic2DSystem::SetDimension(std::int32_t n) {
 }
 
 void TParabolic2DSystem::SetNodeCount(std::int32_t n) {
+    if (n < 2)
+        throw ERangeError();
+    // The edge stores are made first, so that a refused grid leaves everything as it was.
+    std::array<TGridList, 4> edges;
+    for (TGridList& e : edges)
+        e.SetShape(Dimension, n, 1);
     ResizeGrids(n);
-    for (TGridList* edge : {&EdgeValuesI1, &EdgeValuesIN, &EdgeValuesJ1, &EdgeValuesJN})
-        edge->SetShape(Dimension, n, 1);
+    EdgeValuesI1.Swap(edges[0]);
+    EdgeValuesIN.Swap(edges[1]);
+    EdgeValuesJ1.Swap(edges[2]);
+    EdgeValuesJN.Swap(edges[3]);
 }
 
 std::int16_t TParabolic2DSystem::ClearExtraData() {
@@ -172,43 +180,7 @@ TGridDerivatives TParabolic2DSystem::DerivativesCallback() {
     return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivatives>(*this);
 }
 
-// ---- The integrator ----
-
-void TParabolic2DSystem::PrepareMethod() {
-    if (!Method)
-        Method = PDE2DRungeKutta1;
-    Method->SetSize(Dimension, NodeCount);
-    Method->Derivatives = DerivativesCallback();
-}
-
-long double TParabolic2DSystem::StepMethod(long double& t, long double dt) {
-    return Method->Step(t, CurrentGrids, dt, NodeSpacing, IntegrFault, NextGrids);
-}
-
-std::string TParabolic2DSystem::MethodName() const {
-    return Method ? Method->Name : std::string();
-}
-
-void TParabolic2DSystem::SelectMethod(const std::string& name) {
-    const std::int32_t i = PDE2DMethodNames.IndexOfStored(name, MethodNameWidth);
-    if (i >= 0)
-        Method = PDE2DMethodNames.Objects(i);
-}
-
 // ---- Pictures ----
-
-std::int16_t TParabolic2DSystem::RedrawPicture(Canvas* canvas1, Canvas* canvas2) {
-    switch (DrawRegime) {
-    case 0:
-        return DrawColorPlane(canvas1, canvas2);
-    case 1:
-        return DrawSpatialPlot(canvas1, canvas2);
-    case 2:
-        return 1;
-    default:
-        return 0;
-    }
-}
 
 std::int16_t TParabolic2DSystem::DrawColorPlane(Canvas* canvas1, Canvas* canvas2) {
     if (!CurAxis[1] || !CurAxis[2] || CurrentVariable < 1 || CurrentVariable > Dimension)

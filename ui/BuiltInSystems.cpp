@@ -23,6 +23,8 @@
 #include "systems/Henon2.h"
 #include "systems/Julia.h"
 #include "systems/Julia3D.h"
+#include "systems/Julia3dInv.h"
+#include "systems/JuliaInv.h"
 #include "systems/KV.h"
 #include "systems/Kepler.h"
 #include "systems/Lorenz.h"
@@ -65,8 +67,8 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Chirikov", "Map", Make<TChirikovSystem>},
     {"Henon1", "Map", Make<THenonSystem>},
     {"Henon2", "Map", Make<THenon2System>},
-    {"Julia inverse", "Map", nullptr},
-    {"Julia 3D inverse", "Map", nullptr},
+    {"Julia inverse", "Map", Make<TJuliaInvSystem>},
+    {"Julia 3D inverse", "Map", Make<TJulia3dInvSystem>},
     {"Meiss-Gomez", "Map", Make<TMeissGomezSystem>},
     {"Mira1", "Map", Make<TMira1System>},
     {"Mira2", "Map", Make<TMira2System>},

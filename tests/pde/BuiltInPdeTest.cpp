@@ -150,6 +150,18 @@ TEST_F(BuiltInPdeTest, ConstructorsSetTheirConstants) {
     }
 }
 
+// The equations are shown exactly as written, blanks included.
+TEST_F(BuiltInPdeTest, EquationLinesKeepTheirBlanks) {
+    const THuertaBazhenovRSystem neuron;
+    ASSERT_EQ(neuron.Text.size(), 3u);
+    EXPECT_EQ(neuron.Text[0],
+              "dUij/dt = Vij + 3*Uij^2 -     Uij^3 - Zij + p1*Rnd(1)*0.05 +    p2*(Delta U)ij");
+    EXPECT_EQ(neuron.Text[2], "dZij/dt = p3*( -Zij +        p4*(Uij + 1.6))");
+    const TDiffusionCimaSystem cima;
+    ASSERT_EQ(cima.Text.size(), 2u);
+    EXPECT_EQ(cima.Text[1], "dVij/dt = P2(P3(Uij -  UijVij/(1+Uij^2)) + P4(Delta V)ij)");
+}
+
 // The right-hand sides at the points where their values are known, at every node of a constant grid.
 TEST_F(BuiltInPdeTest, RightHandSidesAtKnownPoints) {
     struct TCase {
