@@ -710,3 +710,44 @@ TEST_F(Fractal3DTest, MandelbrotScanLeavesTheLastVoxelInTheParameters) {
 
 } // namespace
 } // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+TEST_F(Fractal3DTest, CountingDialogTakesStepsAndRadiusAsAbsoluteValues) {
+    struct Case {
+        bool Ok;
+        const char* Steps;
+        const char* Radius;
+        std::int32_t WantSteps;
+        long double WantRadius;
+    };
+    const Case cases[] = {
+        {true, "-70", "-3.5", 70, 3.5L},
+        {true, "12", "0.25", 12, 0.25L},
+        {false, "99", "99", 50, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Steps);
+        TJulia3DSystem s;
+        s.DrawType = DrawTypes::Map; // the same dialog in both draw types
+        if (c.Ok)
+            dialogs.CountParam.AnswerOk({{0, c.Steps}, {1, c.Radius}});
+        else
+            dialogs.CountParam.AnswerCancel();
+        EXPECT_EQ(s.EditCountParams(), 1);
+        EXPECT_EQ(s.Iterations, c.WantSteps);
+        EXPECT_EQ(s.EscapeRadius, c.WantRadius);
+    }
+}
+
+TEST_F(Fractal3DTest, PlotOptionsOfferTheChoiceOfTheGridVariables) {
+    TMandelbrot3DSystem s;
+    dialogs.GraphParam.AnswerCancel();
+    EXPECT_EQ(s.EditGraphParams(), 1);
+    EXPECT_TRUE(dialogs.GraphParam.SelectAxes);
+    EXPECT_TRUE(dialogs.GraphParam.EditRanges);
+}
+
+} // namespace
+} // namespace tv::testing
