@@ -741,6 +741,22 @@ TEST_F(Fractal3DTest, CountingDialogTakesStepsAndRadiusAsAbsoluteValues) {
     }
 }
 
+TEST_F(Fractal3DTest, APlaneViewWithoutAThirdVariableIsARangeError) {
+    TTestSet s([](auto, auto, auto) { return true; });
+    // An earlier grid spanned only the two variables the plane now shows.
+    for (const int a : {1, 2, 3})
+        s.GridAxis[static_cast<std::size_t>(a)] =
+            std::make_unique<TAxis>(s.Axis(DrawTypes::Fractal, a == 2 ? 1 : a));
+    s.GridSet = true;
+    s.WindowDim = 2;
+    s.CurAxis[2] = &s.Axis(DrawTypes::Fractal, 3);
+    DrawingSaver->AddStream(0);
+    s.SetScale();
+    EXPECT_THROW(s.Draw(&screen, &picture), ERangeError);
+    EXPECT_EQ(s.Calls, 0);
+    EXPECT_EQ(DrawingSaver->Count(), 1);
+}
+
 TEST_F(Fractal3DTest, PlotOptionsOfferTheChoiceOfTheGridVariables) {
     TMandelbrot3DSystem s;
     dialogs.GraphParam.AnswerCancel();
