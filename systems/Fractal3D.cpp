@@ -175,21 +175,21 @@ std::int16_t TFractal3DSystem::DrawBoundary(Canvas* canvas1, Canvas* canvas2) {
     CheckPlaneViewGrid();
     PrepareGrid();
     GridSet = true;
-    ClearData();
 
+    // A grid too large to scan is refused before the picture in the store goes.
     const std::int32_t nh = GridCount(1);
     const std::int32_t nd = GridCount(2);
     const std::int32_t nv = GridCount(3);
     std::int32_t plane = 0, total = 0;
     if (__builtin_mul_overflow(nh, nv, &plane) || __builtin_mul_overflow(plane, nd, &total))
         throw EIntOverflow();
-
-    AddToLog("\r\n" + Name, false);
-    AddToLog(SBasinBoundaryStart, true);
-
     TByteRectMatrixList window;
     for (int m = 0; m < 4; ++m)
         window.Add(TByteRectMatrix::CreateSized(nh, nv));
+
+    ClearData();
+    AddToLog("\r\n" + Name, false);
+    AddToLog(SBasinBoundaryStart, true);
     DrawingSaver->AddStream(0);
     GraphSettings.RepaintedWhileDrawing = false;
 
@@ -348,10 +348,10 @@ std::int16_t TFractal3DSystem::DrawSolid(Canvas* canvas1, Canvas* canvas2) {
     CheckPlaneViewGrid();
     PrepareGrid();
     GridSet = true;
-    ClearData();
     // Refuses a grid that has no step or too many values, before the loops below could run for ever.
     for (int a = 1; a <= 3; ++a)
         GridCount(a);
+    ClearData();
     const TAxis& a1 = *GridAxis[1];
     const TAxis& a2 = *GridAxis[2];
     const TAxis& a3 = *GridAxis[3];
