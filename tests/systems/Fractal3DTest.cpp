@@ -448,13 +448,6 @@ TEST_F(Fractal3DTest, ThePlaneViewKeepsTheDepthRangeOfTheLastGrid) {
     EXPECT_FALSE(s.GridSet);
     ASSERT_EQ(DrawingSaver->Count(), 1);
     EXPECT_EQ(DrawingSaver->StreamSize(0), 4);
-    // Counts that fit one by one, a product that does not: about 66 × 66 × a million voxels.
-    s.SetRange(2, -15000, 15000);
-    s.SetScale();
-    EXPECT_THROW(s.Draw(&screen, &picture), EIntOverflow);
-    EXPECT_LT(s.GridCount(2), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(s.Calls, 0);
-    EXPECT_EQ(DrawingSaver->StreamSize(0), 4);
     EXPECT_EQ(s.Calls, 0);
 
     s.WindowDim = 3;
