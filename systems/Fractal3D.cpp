@@ -6,15 +6,14 @@
 #include <limits>
 
 #include "core/ColorCycler.h"
+#include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
-#include "core/ProgressGauge.h"
 #include "core/Saver.h"
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
 #include "core/TvLog.h"
 #include "platform/Errors.h"
 #include "platform/NumText.h"
-#include "platform/Pump.h"
 #include "systems/ByteRectMatrix.h"
 
 namespace tv {
@@ -23,8 +22,9 @@ const char* const NoThirdRangeMessage = "Необходимо задать Min �
 
 namespace {
 
-// What every voxel of a scan is followed by: the gauge (the share of the classifications done), pending
-// window messages and the stop request. Kept in one place so that the scans share one policy.
+// What every voxel of a scan is followed by: the drawing loop's step (pending window messages, Esc),
+// with "Stopped" in the log when Esc ends the scan, and the gauge at the share of the classifications
+// done.
 class ScanProgress {
 public:
     explicit ScanProgress(long double total) : total_(total > 0 ? total : 1) {}
@@ -33,19 +33,20 @@ public:
     void Step(bool classified) {
         if (classified && ++done_ >= next_) {
             const long double percent = std::min<long double>(std::trunc(100 * done_ / total_), 100);
-            DrawProgressGauge->SetProgress(static_cast<std::int32_t>(percent));
+            loop_.Progress(static_cast<std::int32_t>(percent));
             // The gauge shows whole percents: the next report is due where the next one begins.
             next_ = std::ceil((percent + 1) * total_ / 100);
         }
-        ProcessMessages();
-        if (StopDrawingFlag) [[unlikely]] {
-            StopDrawingFlag = false;
+        try {
+            loop_.Step();
+        } catch (const EStopDrawing&) {
             AddToLog(SStopped, true);
-            throw EStopDrawing(SDrawingCanceled);
+            throw;
         }
     }
 
 private:
+    TDrawingLoop loop_;
     long double total_;
     long double done_ = 0;
     long double next_ = 0;
