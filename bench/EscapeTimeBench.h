@@ -1,6 +1,10 @@
-// What the benchmarks of the escape-time pictures share: a clock, and a gauge that ends a drawing the
-// moment its first coarse pass is reported done.
+// What the benchmarks of the escape-time pictures share: a clock, a gauge that ends a drawing the moment
+// its first coarse pass is reported done, and the main program.
 #pragma once
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +45,19 @@ template <class State, class Draw> double SecondsToFirstPass(State& state, Draw 
     }
     SetProgressGauges(nullptr, nullptr, nullptr);
     return total / static_cast<double>(state.iterations());
+}
+
+// The main program of a picture benchmark: a headless application, as the canvases need one.
+inline int RunPictureBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace tv::bench
