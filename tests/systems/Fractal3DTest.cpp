@@ -776,3 +776,32 @@ TEST_F(Fractal3DTest, PlotOptionsOfferTheChoiceOfTheGridVariables) {
 
 } // namespace
 } // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+TEST_F(Fractal3DTest, TheMapDrawTypeDrawsOrbitsOfTheMap) {
+    // From the origin with P = (0, 0.5, 0): the plane orbit of z² + i/2, which stays bounded.
+    TJulia3DSystem s;
+    s.Params = {};
+    s.Params[2] = 0.5L;
+    s.DrawType = DrawTypes::Map;
+    for (int j = 1; j <= 3; ++j)
+        s.CurAxis[static_cast<std::size_t>(j)] = &s.Axis(DrawTypes::Map, j);
+    s.Iterations = 200;
+    s.StartNewSeparatrix = true;
+    s.SetScale();
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_GT(DrawingSaver->StreamSize(0), 0);
+    // The state is the 200th iterate of the complex map, in the plane v = 0.
+    std::complex<long double> z = 0;
+    for (int n = 0; n < 200; ++n)
+        z = z * z + std::complex<long double>(0, 0.5L);
+    EXPECT_EQ(s.X[3], 0);
+    EXPECT_NEAR(static_cast<double>(s.X[1]), static_cast<double>(z.real()), 1e-12);
+    EXPECT_NEAR(static_cast<double>(s.X[2]), static_cast<double>(z.imag()), 1e-12);
+}
+
+} // namespace
+} // namespace tv::testing
