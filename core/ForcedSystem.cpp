@@ -9,6 +9,7 @@
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
+#include "core/OrbitPoints.h"
 #include "core/ProgressGauge.h"
 #include "core/Separatrix.h"
 #include "core/SeparatrixLimits.h"
@@ -181,30 +182,21 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
     WriteByte(saver, PoincareKinds::Points);
     WriteValues(saver, {X[1], X[2]});
     TDrawingLoop loop;
-    std::int16_t result = 1;
     const auto body = [&] {
-        for (std::int64_t it = 1; it <= Iterations; ++it) {
-            if (PoincareStep() == 0) {
-                result = 0;
-                return;
-            }
-            WrapPoint();
-            WriteValues(saver, {X[1], X[2]});
-            if (loop.Pump()) {
+        OrbitPoints(
+            *this, saver, record, 2, Iterations, loop,
+            [this] {
+                if (PoincareStep() == 0)
+                    throw EPrecisionError(SPrecisionError);
+                WrapPoint();
+            },
+            [&] { SetPointPixel(canvas1, canvas2, color); },
+            [&] {
                 std::copy_n(&X[1], n, &XPrev[1]);
                 TPrev = T;
-                const std::size_t size = static_cast<std::size_t>(saver.StreamSize(record));
-                X[1] = RecordExtended(saver, record, size - PlanePointSize);
-                X[2] = RecordExtended(saver, record, size - ExtendedSize);
-            }
-            SetPointPixel(canvas1, canvas2, color);
-            TDrawingLoop::TestStop();
-            loop.Progress(GaugePercent(static_cast<long double>(it) / Iterations * 100));
-            std::copy_n(&X[1], n, &XPrev[1]);
-            TPrev = T;
-        }
+            });
     };
-    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); }) == 0 ? 0 : result;
+    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); });
 }
 
 std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard&, bool fresh) {
