@@ -426,6 +426,15 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
             throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
         return v;
     };
+    // D, the number of iterations and m; m is the last field of a continuation.
+    const auto readCounts = [&](TSlideFields& fields, bool orderLast) {
+        Division = atLeastOne(fields.Next());
+        SeparIterations = StrToInt(fields.Next());
+        const std::int32_t order = atLeastOne(orderLast ? fields.Last() : fields.Next());
+        if (!SeparatrixCountsFit(Division, order))
+            throw EConvertError("A separatrix beyond what memory holds");
+        SubHarmonic = order;
+    };
     char previousKind = 'P'; // a continuation needs a separatrix line before it
     ReplayDrawingLines(
         ReadDrawingLines(fileName),
@@ -451,22 +460,12 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
             ApplyExtraDrawingLine(kind, fields);
             if (kind == 'S') {
                 SetSeparatrixChecks(true);
-                Division = atLeastOne(fields.Next());
-                SeparIterations = StrToInt(fields.Next());
-                const std::int32_t order = atLeastOne(fields.Next());
-                if (!SeparatrixCountsFit(Division, order))
-                    throw EConvertError("A separatrix beyond what memory holds");
-                SubHarmonic = order;
+                readCounts(fields, false);
                 X[1] = StrToFloat(fields.Next());
                 X[2] = StrToFloat(fields.Last());
                 StartNewSeparatrix = true;
             } else if (kind == 'C') {
-                Division = atLeastOne(fields.Next());
-                SeparIterations = StrToInt(fields.Next());
-                const std::int32_t order = atLeastOne(fields.Last());
-                if (!SeparatrixCountsFit(Division, order))
-                    throw EConvertError("A separatrix beyond what memory holds");
-                SubHarmonic = order;
+                readCounts(fields, true);
             } else if (kind == 'P') {
                 SetSeparatrixChecks(false);
                 Iterations = StrToInt(fields.Next());
