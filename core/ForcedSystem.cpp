@@ -317,13 +317,7 @@ std::int16_t TDiffEq3_2System::ReplayPoincareEPS(TEPSFile& eps) {
 }
 
 std::int16_t TDiffEq3_2System::DeleteLastPoincare() {
-    if (!DrawingSaver || DrawingSaver->Count() == 0)
-        return 1;
-    const std::uint8_t kind = RecordKind(*DrawingSaver, DrawingSaver->Count() - 1);
-    DrawingSaver->DeleteLast();
-    if (kind == PoincareKinds::Separatrix)
-        StartNewSeparatrix = true;
-    return 1;
+    return DeleteLastSectionRecord();
 }
 
 // ---- Counting options ----
