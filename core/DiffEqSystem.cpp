@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "core/Axes2D.h"
+#include "core/DrawingLoop.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
@@ -28,24 +29,6 @@
 namespace tv {
 
 // ---- Helpers of the branches ----
-
-void TestStopDrawing() {
-    if (StopDrawingFlag) {
-        StopDrawingFlag = false;
-        throw EStopDrawing(SDrawingCanceled);
-    }
-}
-
-void PumpDuringStep(FpGuard& guard) {
-    const std::uint64_t passes = PumpPasses();
-    ProcessMessages();
-    if (PumpPasses() != passes)
-        guard.Clear();
-}
-
-void ShowArithmeticError(const std::exception& error) {
-    Messages().ShowMessage(error.what());
-}
 
 std::int32_t GaugePercent(long double percent) {
     // Far beyond the gauge's range (or not a number at all) the gauge only needs to stay full or empty.
@@ -157,11 +140,9 @@ void TDiffEqSystem::PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2) {
             c->Polyline(points);
 }
 
-std::int16_t TDiffEqSystem::BackToPreviousPoint(const std::exception& error) {
+void TDiffEqSystem::BackToPreviousPoint() {
     std::copy_n(&XPrev[1], Dimension, &X[1]);
     T = TPrev;
-    ShowArithmeticError(error);
-    return 0;
 }
 
 // ---- Dispatch on the draw type ----
@@ -275,10 +256,10 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     TPrev = T;
     long double h = TimeStep;
     long double elapsed = 0;
-    std::int32_t progress = -1;
     const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
     FpGuard guard;
-    try {
+    TDrawingLoop loop(canvas1, canvas2, color);
+    const auto body = [&] {
         while (elapsed < interval) {
             std::copy_n(&X[1], n, &XPrev[1]);
             TPrev = T;
@@ -288,40 +269,28 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
                 h = h < 0 ? -rest : rest;
             IntegrationStep(method, guard, h, T, &X[1]);
             elapsed += std::fabs(h);
-            if (const std::int32_t p = GaugePercent(std::fabs(elapsed / TimeInterval * 100)); p != progress) {
-                progress = p;
-                DrawProgressGauge->SetProgress(p);
-            }
+            loop.Progress(GaugePercent(std::fabs(elapsed / TimeInterval * 100)));
             WriteTrajectoryPoint(saver, T, &X[1], n);
 
-            PumpDuringStep(guard);
-            if (GraphSettings.RepaintedWhileDrawing) {
+            if (loop.Pump()) {
                 // The picture was replayed from the store meanwhile: carry on from the last stored point
                 // with this drawing's pen.
-                GraphSettings.RepaintedWhileDrawing = false;
                 std::copy_n(&X[1], n, &XPrev[1]);
                 TPrev = T;
                 const unsigned char* last = saver.StreamMemory(record) + saver.StreamSize(record) - pointSize;
                 T = GetExtended(last);
                 for (std::int32_t i = 1; i <= n; ++i)
                     X[i] = GetExtended(last + ExtendedSize * i);
-                SetPens(canvas1, canvas2, color);
                 PaintTrajectorySegment(canvas1, canvas2);
             }
             PaintTrajectorySegment(canvas1, canvas2);
             WrapPoint();
             // Tested once the point is drawn, so that a stopped drawing leaves the state on its last
             // drawn (and stored) point.
-            TestStopDrawing();
+            TDrawingLoop::TestStop();
         }
-    } catch (const EZeroDivide& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EOverflow& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EUnderflow& e) {
-        return BackToPreviousPoint(e);
-    }
-    return 1;
+    };
+    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); });
 }
 
 namespace {

@@ -137,23 +137,11 @@ protected:
     static void SetPens(Canvas* canvas1, Canvas* canvas2, TColor color);
     // DrawSegmentOnCanvases, after a quick look whether the segment would paint anything at all.
     void PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2);
-    // After a floating-point fault inside a drawing: X[1..Dimension] and T go back to the previous
-    // point, the fault is shown, and 0 is the drawing's result.
-    std::int16_t BackToPreviousPoint(const std::exception& error);
+    // After a fault that ended a drawing: X[1..Dimension] and T go back to the previous point.
+    void BackToPreviousPoint();
 };
 
 // ---- Helpers of the differential-equation branches ----
-
-// Raises EStopDrawing ("Drawing canceled") when Esc was pressed, clearing the flag.
-void TestStopDrawing();
-
-// One look at the message pump from inside an integration loop. Event handlers may leave
-// floating-point flags behind that are none of the computation's business, so after a pass the guard
-// forgets them.
-void PumpDuringStep(FpGuard& guard);
-
-// Shows a floating-point fault of a drawing in a message box (its own text).
-void ShowArithmeticError(const std::exception& error);
 
 // A percentage as the progress gauge takes it: rounded, halves to even.
 std::int32_t GaugePercent(long double percent);

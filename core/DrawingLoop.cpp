@@ -1,23 +1,91 @@
 #include "core/DrawingLoop.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <limits>
 
 #include "core/Globals.h"
+#include "core/GraphSettings.h"
+#include "core/ProgressGauge.h"
 #include "core/TvConsts.h"
-#include "platform/Errors.h"
+#include "platform/Dialogs.h"
+#include "platform/FpGuard.h"
 #include "platform/Pump.h"
 
 namespace tv {
+
+TDrawingLoop::TDrawingLoop() : Passes_(PumpPasses()) {}
+
+TDrawingLoop::TDrawingLoop(Canvas* canvas1, Canvas* canvas2, TColor colour)
+    : Canvas1_(canvas1), Canvas2_(canvas2), Colour_(colour), Pens_(true), Passes_(PumpPasses()) {}
+
+bool TDrawingLoop::PumpEvents() {
+    ProcessMessages();
+    if (PumpPasses() == Passes_)
+        return false;
+    Passes_ = PumpPasses();
+    return true;
+}
+
+bool TDrawingLoop::Pump() {
+    if (PumpEvents())
+        ClearFpFaults();
+    if (!GraphSettings.RepaintedWhileDrawing)
+        return false;
+    GraphSettings.RepaintedWhileDrawing = false;
+    if (Pens_)
+        for (Canvas* c : {Canvas1_, Canvas2_})
+            if (c)
+                c->SetPenColor(Colour_);
+    return true;
+}
+
+void TDrawingLoop::TestStop() {
+    if (StopDrawingFlag) {
+        StopDrawingFlag = false;
+        throw EStopDrawing(SDrawingCanceled);
+    }
+}
+
+bool TDrawingLoop::Step() {
+    const bool repainted = Pump();
+    TestStop();
+    return repainted;
+}
+
+void TDrawingLoop::InnerStep() {
+    if (PumpEvents())
+        ClearFpFaults();
+    TestStop();
+}
+
+void TDrawingLoop::Progress(std::int32_t percent) {
+    if (percent == Progress_)
+        return;
+    Progress_ = percent;
+    DrawProgressGauge->SetProgress(percent);
+    if (std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID))
+        ClearFpFaults();
+}
+
+std::int32_t RoundRatio(std::int64_t num, std::int64_t den) {
+    std::int64_t q = num / den;
+    const std::int64_t r2 = 2 * (num % den);
+    if (r2 > den || (r2 == den && (q & 1)))
+        ++q;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(q, std::numeric_limits<std::int32_t>::max()));
+}
+
+void ShowDrawingFault(const std::exception& error) {
+    Messages().ShowMessage(error.what());
+}
 
 void LongLoopCheckpoint() {
     std::fexcept_t flags{};
     std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
     ProcessMessages();
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-    if (StopDrawingFlag) {
-        StopDrawingFlag = false;
-        throw EStopDrawing(SDrawingCanceled);
-    }
+    TDrawingLoop::TestStop();
 }
 
 } // namespace tv

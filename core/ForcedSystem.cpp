@@ -5,10 +5,12 @@
 #include <limits>
 #include <variant>
 
+#include "core/DrawingLoop.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
+#include "core/Separatrix.h"
 #include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
@@ -125,6 +127,7 @@ std::int16_t TDiffEq3_2System::PoincareStep() {
     long double t = 0;
     long double h = TimeStep;
     long double elapsed = 0;
+    TDrawingLoop loop;
     while (elapsed < period) {
         const long double rest = period - elapsed;
         if (rest < std::fabs(h))
@@ -132,8 +135,7 @@ std::int16_t TDiffEq3_2System::PoincareStep() {
         IntegrationStep(method, guard, h, t, x.data());
         elapsed += std::fabs(h);
         // A small step makes a long period: Esc must reach it between any two steps.
-        PumpDuringStep(guard);
-        TestStopDrawing();
+        loop.InnerStep();
     }
     std::copy_n(x.begin(), n, &X[1]);
     T = t;
@@ -176,21 +178,23 @@ std::int16_t TDiffEq3_2System::DrawPoincareMap(Canvas* canvas1, Canvas* canvas2)
                         : DrawPoints(canvas1, canvas2, guard, color);
 }
 
-std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGuard& guard, TColor color) {
+std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGuard&, TColor color) {
     TSaver& saver = *DrawingSaver;
     const std::int32_t record = saver.CurrentIndex();
     const std::int32_t n = Dimension;
     WriteByte(saver, PoincareKinds::Points);
     WriteValues(saver, {X[1], X[2]});
-    try {
+    TDrawingLoop loop;
+    std::int16_t result = 1;
+    const auto body = [&] {
         for (std::int64_t it = 1; it <= Iterations; ++it) {
-            if (PoincareStep() == 0)
-                return 0;
+            if (PoincareStep() == 0) {
+                result = 0;
+                return;
+            }
             WrapPoint();
             WriteValues(saver, {X[1], X[2]});
-            PumpDuringStep(guard);
-            if (GraphSettings.RepaintedWhileDrawing) {
-                GraphSettings.RepaintedWhileDrawing = false;
+            if (loop.Pump()) {
                 std::copy_n(&X[1], n, &XPrev[1]);
                 TPrev = T;
                 const std::size_t size = static_cast<std::size_t>(saver.StreamSize(record));
@@ -198,28 +202,26 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
                 X[2] = RecordExtended(saver, record, size - ExtendedSize);
             }
             SetPointPixel(canvas1, canvas2, color);
-            TestStopDrawing();
-            DrawProgressGauge->SetProgress(GaugePercent(static_cast<long double>(it) / Iterations * 100));
+            TDrawingLoop::TestStop();
+            loop.Progress(GaugePercent(static_cast<long double>(it) / Iterations * 100));
             std::copy_n(&X[1], n, &XPrev[1]);
             TPrev = T;
         }
-    } catch (const EZeroDivide& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EOverflow& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EUnderflow& e) {
-        return BackToPreviousPoint(e);
-    }
-    return 1;
+    };
+    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); }) == 0 ? 0 : result;
 }
 
-std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard& guard,
-                                                bool fresh) {
+std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard&, bool fresh) {
     TSaver& saver = *DrawingSaver;
-    const TColor color = GraphSettings.DrawColor;
-    std::vector<long double> imageX, imageY;
     std::int32_t d = Division;
     std::int32_t m = SubHarmonic;
+    TSeparatrixState state{SeparatrixX, SeparatrixY, {}, {}};
+    // One step is one forcing period; it has its own guard, and the wraps raise nothing.
+    TSeparatrixSteps steps{[this] {
+                               if (PoincareStep() == 0)
+                                   throw EPrecisionError(SPrecisionError);
+                           },
+                           [] {}, [this](Canvas* c1, Canvas* c2) { DrawSegment(c1, c2); }};
 
     if (fresh) {
         WriteByte(saver, PoincareKinds::Separatrix);
@@ -227,33 +229,16 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
         WriteInt32(saver, m);
         WriteValues(saver, {X[1], X[2]});
         StartNewSeparatrix = false;
-        SeparatrixX.assign(static_cast<std::size_t>(d), 0.0L);
-        SeparatrixY.assign(static_cast<std::size_t>(d), 0.0L);
-        imageX.assign(static_cast<std::size_t>(m), 0.0L);
-        imageY.assign(static_cast<std::size_t>(m), 0.0L);
         try {
-            for (std::int32_t k = 0; k < m; ++k) {
-                if (PoincareStep() == 0)
-                    return 0;
-                WrapPoint();
-                imageX[static_cast<std::size_t>(k)] = X[1];
-                imageY[static_cast<std::size_t>(k)] = X[2];
-            }
+            // Each period looks at the pump and at Esc itself.
+            SeparatrixImages(*this, m, state, steps, [] {});
         } catch (...) {
             // Nothing of P^m(P0) was drawn: the state stays at the start point.
             X = XPrev;
             T = TPrev;
             throw;
         }
-        DrawSegmentOnCanvases(canvas1, canvas2);
-        WriteValues(saver, {X[1], X[2]});
-        const long double x0 = XPrev[1], y0 = XPrev[2];
-        SeparatrixX[static_cast<std::size_t>(d - 1)] = X[1];
-        SeparatrixY[static_cast<std::size_t>(d - 1)] = X[2];
-        for (std::int32_t j = 0; j + 1 < d; ++j) {
-            SeparatrixX[static_cast<std::size_t>(j)] = x0 + (j + 1) * (X[1] - x0) / d;
-            SeparatrixY[static_cast<std::size_t>(j)] = y0 + (j + 1) * (X[2] - y0) / d;
-        }
+        DivideInitialSegment(*this, saver, d, state, steps, canvas1, canvas2);
     } else {
         const std::int32_t previous = saver.Count() - 2;
         d = RecordInt32(saver, previous, SeparatrixDivisionOffset);
@@ -263,72 +248,15 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
         WriteByte(saver, PoincareKinds::Continuation);
         WriteInt32(saver, d);
         WriteInt32(saver, m);
-        // The last iteration of that record holds, per separatrix point, its m segments; the end of the
-        // last one is the point's position, and the segment ends of the last point are the images.
-        const auto end = static_cast<std::size_t>(saver.StreamSize(previous));
-        const auto pointFromEnd = [&](std::size_t pointsBack) { return end - PlanePointSize * pointsBack; };
-        const auto dm = static_cast<std::size_t>(d), mm = static_cast<std::size_t>(m);
-        SeparatrixX.assign(dm, 0.0L);
-        SeparatrixY.assign(dm, 0.0L);
-        for (std::size_t j = 0; j < dm; ++j) {
-            const std::size_t at = pointFromEnd(2 * mm * (dm - 1 - j) + 1);
-            SeparatrixX[j] = RecordExtended(saver, previous, at);
-            SeparatrixY[j] = RecordExtended(saver, previous, at + ExtendedSize);
-        }
-        imageX.assign(mm, 0.0L);
-        imageY.assign(mm, 0.0L);
-        for (std::size_t k = 0; k < mm; ++k) {
-            const std::size_t at = pointFromEnd(2 * mm - 2 * k - 1);
-            imageX[k] = RecordExtended(saver, previous, at);
-            imageY[k] = RecordExtended(saver, previous, at + ExtendedSize);
-        }
+        ReadSeparatrixEnd(saver, previous, d, m, state);
     }
 
-    const std::int32_t s = SeparIterations;
-    try {
-        for (std::int64_t it = 1; it <= s; ++it) {
-            for (std::int32_t j = 0; j < d; ++j) {
-                PumpDuringStep(guard);
-                if (GraphSettings.RepaintedWhileDrawing) {
-                    // The replay changed the pens; the points come from the lists anyway.
-                    GraphSettings.RepaintedWhileDrawing = false;
-                    SetPens(canvas1, canvas2, color);
-                }
-                TestStopDrawing();
-                T = 0;
-                X[1] = SeparatrixX[static_cast<std::size_t>(j)];
-                X[2] = SeparatrixY[static_cast<std::size_t>(j)];
-                for (std::size_t k = 0; k < static_cast<std::size_t>(m); ++k) {
-                    if (PoincareStep() == 0)
-                        throw EPrecisionError(SPrecisionError);
-                    const std::array<long double, MaxDimension + 1> reached = X;
-                    // The segment runs from the k-th image of the neighbouring point to this one's.
-                    X[1] = imageX[k];
-                    X[2] = imageY[k];
-                    WrapPoint();
-                    XPrev[1] = X[1];
-                    XPrev[2] = X[2];
-                    X = reached;
-                    DrawSegment(canvas1, canvas2);
-                    WrapPoint();
-                    imageX[k] = X[1];
-                    imageY[k] = X[2];
-                    WriteValues(saver, {XPrev[1], XPrev[2], X[1], X[2]});
-                }
-                SeparatrixX[static_cast<std::size_t>(j)] = X[1];
-                SeparatrixY[static_cast<std::size_t>(j)] = X[2];
-                DrawProgressGauge->SetProgress(GaugePercent((static_cast<long double>(j + 1) * s + it) /
-                                                            (static_cast<long double>(s) * d) * 100));
-            }
-        }
-    } catch (const EZeroDivide& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EOverflow& e) {
-        return BackToPreviousPoint(e);
-    } catch (const EUnderflow& e) {
-        return BackToPreviousPoint(e);
-    }
-    return 1;
+    TDrawingLoop loop(canvas1, canvas2, GraphSettings.DrawColor);
+    const auto body = [&] {
+        SeparatrixPasses(
+            *this, saver, d, m, SeparIterations, state, steps, loop, [this] { T = 0; }, canvas1, canvas2);
+    };
+    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); });
 }
 
 // ---- Replay ----

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/DrawingLoop.h"
 #include "core/DrawingReplay.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
@@ -14,6 +15,7 @@
 #include "core/MenuItem.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
+#include "core/Separatrix.h"
 #include "core/SeparatrixLimits.h"
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
@@ -33,15 +35,6 @@ constexpr int PointSize2 = 2 * ExtendedSize; // x, y
 constexpr std::int32_t SeparatrixHeader = 13;
 constexpr std::int32_t NewSeparatrixHeader = SeparatrixHeader + 2 * PointSize2; // P0 and P1
 
-// Round(num / den) with halves to even, for non-negative num and positive den.
-std::int32_t RoundRatio(std::int64_t num, std::int64_t den) {
-    std::int64_t q = num / den;
-    const std::int64_t r2 = 2 * (num % den);
-    if (r2 > den || (r2 == den && (q & 1)))
-        ++q;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(q, std::numeric_limits<std::int32_t>::max()));
-}
-
 // Faults left by code outside the map (a repaint during the message pump) must not be blamed on it.
 inline void ClearStaleFaults() {
     if (std::fetestexcept(FaultFlags))
@@ -50,12 +43,6 @@ inline void ClearStaleFaults() {
 inline void CheckMapFaults() {
     if (std::fetestexcept(FaultFlags))
         CheckFpFaults();
-}
-
-// The end of a drawing by an arithmetic fault, as the map loop reports it: division by zero and
-// overflow show their message; an invalid operation passes to the caller.
-bool IsReportedFault(const EMathError& e) {
-    return dynamic_cast<const EInvalidOp*>(&e) == nullptr;
 }
 
 // Round with halves to even (the rounding mode is never changed), held within the int range.
@@ -358,26 +345,18 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     const TColor color = GraphSettings.DrawColor;
     const std::span<const long double, MaxDimension> from(XPrev.data() + 1, MaxDimension);
     const std::span<long double, MaxDimension> to(X.data() + 1, MaxDimension);
-    std::int32_t progress = -1;
 
     FpGuard guard;
-    std::uint64_t passes = PumpPasses();
-    try {
+    TDrawingLoop loop;
+    const auto body = [&] {
         // 64 bits: the largest count must not overflow the counter.
         for (std::int64_t it = 1; it <= Iterations; ++it) {
             ApplyMap(from, to);
             WrapPoint();
             CheckMapFaults();
             writePoint();
-            ProcessMessages();
-            if (PumpPasses() != passes) {
-                // What the window did meanwhile must not be blamed on the map.
-                passes = PumpPasses();
-                ClearFpFaults();
-            }
-            if (GraphSettings.RepaintedWhileDrawing) {
+            if (loop.Pump()) {
                 // A repaint replayed the records and moved the point: take it back from this record.
-                GraphSettings.RepaintedWhileDrawing = false;
                 std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
                 const std::int32_t size = saver.StreamSize(record);
                 const unsigned char* last = saver.StreamMemory(record) + size - pointSize;
@@ -392,43 +371,33 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
                 if (canvas2)
                     canvas2->SetPixel(x, y, color);
             }
-            if (StopDrawingFlag) {
-                StopDrawingFlag = false;
-                throw EStopDrawing(SDrawingCanceled);
-            }
-            const std::int32_t now = RoundRatio(it * 100, Iterations);
-            if (now != progress) {
-                progress = now;
-                DrawProgressGauge->SetProgress(now);
-                ClearStaleFaults();
-            }
+            TDrawingLoop::TestStop();
+            loop.Progress(RoundRatio(it * 100, Iterations));
             std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
         }
-    } catch (const EMathError& e) {
-        if (!IsReportedFault(e))
-            throw;
-        Messages().ShowMessage(e.what());
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        return 0;
-    } catch (const EFormulaRuntime&) {
-        // The formula library has shown its message.
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        FormulaFailed = true;
-        return 0;
-    }
-    return 1;
+    };
+    return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
+                             {.Shown = true, .Failed = &FormulaFailed});
 }
 
 std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::int32_t record) {
     TSaver& saver = *DrawingSaver;
     const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
-    std::vector<long double> imageX, imageY; // the images of the neighbouring point, one per sub-step
     std::array<long double, MaxDimension> y{};
     const std::span<const long double, MaxDimension> from(X.data() + 1, MaxDimension);
     const std::span<long double, MaxDimension> to(y);
+    TSeparatrixState state{SeparatrixX, SeparatrixY, {}, {}};
+    TSeparatrixSteps steps{[&] {
+                               ClearStaleFaults();
+                               ApplyMap(from, to);
+                               X[1] = y[0];
+                               X[2] = y[1];
+                           },
+                           [] { CheckMapFaults(); }, [this](Canvas* c1, Canvas* c2) { DrawSegment(c1, c2); }};
 
     FpGuard guard;
-    try {
+    TDrawingLoop loop(canvas1, canvas2, GraphSettings.DrawColor);
+    const auto body = [&] {
         std::int32_t d = 0, m = 0;
         if (record == 0 || !IsCompleteSeparatrixRecord(record - 1) || StartNewSeparatrix) {
             d = Division;
@@ -439,121 +408,26 @@ std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::i
             WriteExtended(saver, X[1]);
             WriteExtended(saver, X[2]);
             StartNewSeparatrix = false;
-            SeparatrixX.assign(static_cast<std::size_t>(d), 0);
-            SeparatrixY.assign(static_cast<std::size_t>(d), 0);
-            imageX.assign(static_cast<std::size_t>(m), 0);
-            imageY.assign(static_cast<std::size_t>(m), 0);
             // m may be large: the images of P0 go through the pump so that Esc reaches them.
-            std::uint64_t passes = PumpPasses();
-            for (std::int32_t k = 0; k < m; ++k) {
-                ProcessMessages();
-                if (PumpPasses() != passes) {
-                    passes = PumpPasses();
-                    ClearFpFaults();
-                }
-                if (StopDrawingFlag) {
-                    StopDrawingFlag = false;
-                    throw EStopDrawing(SDrawingCanceled);
-                }
-                ClearStaleFaults();
-                ApplyMap(from, to);
-                X[1] = y[0];
-                X[2] = y[1];
-                WrapPoint();
-                CheckMapFaults();
-                imageX[k] = X[1];
-                imageY[k] = X[2];
-            }
-            // The initial segment P0 P1; P0 itself is no separatrix point, the image cells stand for it.
-            DrawSegmentOnCanvases(canvas1, canvas2);
-            WriteExtended(saver, X[1]);
-            WriteExtended(saver, X[2]);
-            SeparatrixX[d - 1] = X[1];
-            SeparatrixY[d - 1] = X[2];
-            for (std::int32_t j = 0; j <= d - 2; ++j) {
-                SeparatrixX[j] = XPrev[1] + (j + 1) * (X[1] - XPrev[1]) / d;
-                SeparatrixY[j] = XPrev[2] + (j + 1) * (X[2] - XPrev[2]) / d;
-            }
-            CheckMapFaults();
+            SeparatrixImages(*this, m, state, steps, [&] { loop.Step(); });
+            DivideInitialSegment(*this, saver, d, state, steps, canvas1, canvas2);
         } else {
             // Continue from the division points and image cells at the end of the previous record.
             const std::int32_t previous = record - 1;
-            const unsigned char* p = saver.StreamMemory(previous);
-            const std::int32_t size = saver.StreamSize(previous);
-            d = Int32At(p + 5);
-            m = Int32At(p + 9);
+            d = RecordInt32(saver, previous, 5);
+            m = RecordInt32(saver, previous, 9);
             Division = d;
             SubHarmonic = m;
             WriteByte(saver, 'C');
             WriteInt32(saver, d);
             WriteInt32(saver, m);
-            p = saver.StreamMemory(previous); // the store may have moved while the new record grew
-            const auto pointBeforeEnd = [&](std::int64_t count, long double& px, long double& py) {
-                const unsigned char* q = p + size - PointSize2 * count;
-                px = GetExtended(q);
-                py = GetExtended(q + ExtendedSize);
-            };
-            SeparatrixX.assign(static_cast<std::size_t>(d), 0);
-            SeparatrixY.assign(static_cast<std::size_t>(d), 0);
-            for (std::int32_t j = 0; j < d; ++j)
-                pointBeforeEnd(2 * std::int64_t{d - 1 - j} * m + 1, SeparatrixX[j], SeparatrixY[j]);
-            imageX.assign(static_cast<std::size_t>(m), 0);
-            imageY.assign(static_cast<std::size_t>(m), 0);
-            for (std::int32_t k = 0; k < m; ++k)
-                pointBeforeEnd(2 * std::int64_t{m - 1 - k} + 1, imageX[k], imageY[k]);
+            ReadSeparatrixEnd(saver, previous, d, m, state);
         }
-
-        const std::int32_t iterations = SeparIterations;
-        unsigned char pair[PairSize];
-        for (std::int64_t it = 1; it <= iterations; ++it) {
-            for (std::int32_t j = 0; j < d; ++j) {
-                ProcessMessages();
-                if (StopDrawingFlag) {
-                    StopDrawingFlag = false;
-                    throw EStopDrawing(SDrawingCanceled);
-                }
-                X[1] = SeparatrixX[j];
-                X[2] = SeparatrixY[j];
-                for (std::int32_t k = 0; k < m; ++k) {
-                    ClearStaleFaults();
-                    ApplyMap(from, to);
-                    X[1] = imageX[k];
-                    X[2] = imageY[k];
-                    WrapPoint();
-                    XPrev[1] = X[1];
-                    XPrev[2] = X[2];
-                    X[1] = y[0];
-                    X[2] = y[1];
-                    CheckMapFaults();
-                    DrawSegment(canvas1, canvas2);
-                    WrapPoint();
-                    CheckMapFaults();
-                    imageX[k] = X[1];
-                    imageY[k] = X[2];
-                    PutExtended(XPrev[1], pair);
-                    PutExtended(XPrev[2], pair + ExtendedSize);
-                    PutExtended(X[1], pair + 2 * ExtendedSize);
-                    PutExtended(X[2], pair + 3 * ExtendedSize);
-                    saver.Write(pair, PairSize);
-                }
-                SeparatrixX[j] = X[1];
-                SeparatrixY[j] = X[2];
-                DrawProgressGauge->SetProgress(
-                    RoundRatio((std::int64_t{j + 1} * iterations + it) * 100, std::int64_t{iterations} * d));
-            }
-        }
-    } catch (const EMathError& e) {
-        if (!IsReportedFault(e))
-            throw;
-        Messages().ShowMessage(e.what());
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        return 0;
-    } catch (const EFormulaRuntime&) {
-        std::copy_n(XPrev.begin() + 1, n, X.begin() + 1);
-        FormulaFailed = true;
-        return 0;
-    }
-    return 1;
+        SeparatrixPasses(
+            *this, saver, d, m, SeparIterations, state, steps, loop, [] {}, canvas1, canvas2);
+    };
+    return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
+                             {.Shown = true, .Failed = &FormulaFailed});
 }
 
 // ---- TMapSystem: replay ----

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
 #include "core/MenuItem.h"
@@ -304,9 +305,12 @@ std::int16_t TDiffEqPoincMapSystem::WriteCountParams() {
     out.WriteLine("Division=" + std::to_string(Division));
     out.WriteLine("SeparIterations=" + std::to_string(SeparIterations));
     out.WriteLine("SubHarmonic=" + std::to_string(SubHarmonic));
+    WriteExtraCountKeys(out);
     out.WriteLine();
     return 1;
 }
+
+void TDiffEqPoincMapSystem::WriteExtraCountKeys(TSlideWriter&) {}
 
 std::int16_t TDiffEqPoincMapSystem::ReadCountParams(const std::string& fileName) {
     std::string text;
@@ -346,13 +350,225 @@ std::int16_t TDiffEqSpecMapSystem::DeleteLastPoincare() {
     return 1;
 }
 
+std::vector<TDiffEqSpecMapSystem::TSectionLevel> TDiffEqSpecMapSystem::SectionLevels() {
+    return {{"Energy", &SEnergy, &Energy}};
+}
+
+void TDiffEqSpecMapSystem::WriteExtraCountKeys(TSlideWriter& out) {
+    for (const TSectionLevel& level : SectionLevels())
+        out.WriteLine(std::string(level.Key) + "=" + SlideNumber(*level.Value));
+}
+
+std::int16_t TDiffEqSpecMapSystem::ReadCountParams(const std::string& fileName) {
+    TDiffEqPoincMapSystem::ReadCountParams(fileName);
+    std::string text;
+    long double value = 0;
+    for (const TSectionLevel& level : SectionLevels())
+        if (ReadIniString(fileName, "[Count]", level.Key, text) == 1 && TryStrToFloat(text, value) &&
+            std::isfinite(value))
+            *level.Value = value;
+    return 1;
+}
+
+namespace {
+
+// The magnitude of a count typed into the counting dialog; the most negative integer has none.
+std::int64_t CountMagnitude(const TCountValue& value) {
+    const std::int64_t v = std::get<std::int32_t>(value);
+    return v < 0 ? -v : v;
+}
+
+bool CountFits(const TCountValue& value) {
+    return CountMagnitude(value) <= std::numeric_limits<std::int32_t>::max();
+}
+
+} // namespace
+
+std::int16_t TDiffEqSpecMapSystem::EditCountParams() {
+    if (DrawType == DrawTypes::Traject)
+        return TDiffEqSystem::EditCountParams();
+    if (DrawType != DrawTypes::Map)
+        return 1;
+    const std::vector<TSectionLevel> levels = SectionLevels();
+    const std::size_t n = levels.size();
+    std::vector<std::string> names;
+    std::vector<TCountValue> values;
+    for (const TSectionLevel& level : levels) {
+        names.push_back(*level.Label);
+        values.emplace_back(*level.Value);
+    }
+    const bool separatrices = SeparatrixMode();
+    if (separatrices) {
+        names.insert(names.end(),
+                     {SInitialTimeStep, SPartitionSubintervals, SIntervalIterations, SSubharmonicOrder});
+        values.insert(values.end(), {TimeStep, Division, SeparIterations, SubHarmonic});
+    } else {
+        names.insert(names.end(), {SNumberOfDots, SInitialTimeStep});
+        values.insert(values.end(), {Iterations, TimeStep});
+    }
+    // A step of 0 never reaches the section again; a separatrix needs at least one point and one map step.
+    const auto refused = [n, separatrices](const std::vector<TCountValue>& v) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isfinite(std::get<long double>(v[i])))
+                return true;
+        if (separatrices)
+            return std::get<long double>(v[n]) == 0 || !CountFits(v[n + 2]) ||
+                   !SeparatrixCountsFit(CountMagnitude(v[n + 1]), CountMagnitude(v[n + 3]));
+        return std::get<long double>(v[n + 1]) == 0 || !CountFits(v[n]);
+    };
+    TIntegrateMethod* method = Method;
+    long double error = IntegrFault;
+    if (!RunCountDialog(names, values, method, error, refused))
+        return 1;
+    for (std::size_t i = 0; i < n; ++i)
+        *levels[i].Value = std::fabs(std::get<long double>(values[i]));
+    const auto count = [&](std::size_t i) { return static_cast<std::int32_t>(CountMagnitude(values[i])); };
+    if (separatrices) {
+        TimeStep = std::get<long double>(values[n]);
+        Division = count(n + 1);
+        SeparIterations = count(n + 2);
+        SubHarmonic = count(n + 3);
+    } else {
+        Iterations = count(n);
+        TimeStep = std::get<long double>(values[n + 1]);
+    }
+    IntegrFault = std::fabs(error);
+    Method = method;
+    SyncReverseTimeChecks();
+    return 1;
+}
+
+bool TDiffEqSpecMapSystem::CompleteSectionSeparatrix(const TSaver& saver, std::int32_t index,
+                                                     std::int32_t& division) {
+    const std::uint8_t kind = RecordKind(saver, index);
+    if (kind != PoincareKinds::Separatrix && kind != PoincareKinds::Continuation)
+        return false;
+    const auto size = static_cast<std::int64_t>(saver.StreamSize(index));
+    if (size < static_cast<std::int64_t>(SectionPassesOffsetC))
+        return false;
+    const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
+    const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
+    if (!SeparatrixCountsFit(d, m))
+        return false;
+    const std::int64_t pass = static_cast<std::int64_t>(PlanePointSize) * d;
+    // A continuation also holds the D points it started from.
+    const std::int64_t body = kind == PoincareKinds::Separatrix
+                                  ? size - static_cast<std::int64_t>(SectionPassesOffsetS)
+                                  : size - static_cast<std::int64_t>(SectionPassesOffsetC) - pass;
+    if (body < pass || body % pass != 0)
+        return false;
+    division = d;
+    return true;
+}
+
+bool TDiffEqSpecMapSystem::LastSectionState(const TSaver& saver, std::int32_t index, std::size_t& offset,
+                                            bool& isStart) const {
+    const std::uint8_t kind = RecordKind(saver, index);
+    if (kind != PoincareKinds::Points && kind != PoincareKinds::Continued)
+        return false;
+    const TSectionLayout layout = SectionLayout();
+    const std::size_t first = PoincareHeaderSize + (kind == PoincareKinds::Points ? layout.StartSize : 0);
+    const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+    if (size >= first + layout.EntrySize) {
+        offset = first + (size - first) / layout.EntrySize * layout.EntrySize - layout.EntrySize;
+        isStart = false;
+        return true;
+    }
+    if (kind == PoincareKinds::Points && size >= first) {
+        offset = PoincareHeaderSize;
+        isStart = true;
+        return true;
+    }
+    return false;
+}
+
+std::int16_t TDiffEqSpecMapSystem::RestoreLastDrawingState() {
+    if (DrawType != DrawTypes::Map)
+        return TDiffEqPoincMapSystem::RestoreLastDrawingState();
+    // The branch reads a forced map's two coordinates from the end of the record; a section's records
+    // end otherwise.
+    const std::array<long double, MaxDimension + 1> x = X;
+    const long double t = T;
+    TDiffEqPoincMapSystem::RestoreLastDrawingState();
+    X = x;
+    T = t;
+    if (!DrawingSaver || DrawingSaver->Count() == 0)
+        return 1;
+    const std::int32_t index = DrawingSaver->Count() - 1;
+    std::size_t offset = 0;
+    bool isStart = false;
+    if (LastSectionState(*DrawingSaver, index, offset, isStart))
+        RestoreSectionState(*DrawingSaver, index, offset, isStart);
+    return 1;
+}
+
+bool TDiffEqSpecMapSystem::CheckSlideRecord(std::int32_t index) const {
+    if (DrawType != DrawTypes::Map || RecordKind(*DrawingSaver, index) != PoincareKinds::Continued)
+        return TDiffEqPoincMapSystem::CheckSlideRecord(index);
+    const TSaver& saver = *DrawingSaver;
+    return std::isfinite(RecordExtended(saver, index, PoincareStepOffset)) &&
+           RecordValuesFinite(saver, index, PoincareHeaderSize);
+}
+
+std::int16_t TDiffEqSpecMapSystem::SavePoincareSlide(const std::string& fileName, bool fullData) {
+    return SaveSlideFile(fileName, fullData, [this] {
+        WriteSystemAndGraph();
+        WriteCountParams();
+        if (!SlideFile || !DrawingSaver)
+            throw Exception("No slide is being written");
+        TSlideWriter& out = *SlideFile;
+        out.WriteLine("[Drawing]");
+        const TSaver& saver = *DrawingSaver;
+        const TSectionLayout layout = SectionLayout();
+        // Lines are numbered without gaps: the reader stops at the first missing number.
+        std::int32_t line = 0;
+        for (std::int32_t index = 0; index < saver.Count(); ++index) {
+            const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+            const std::uint8_t kind = RecordKind(saver, index);
+            if (kind == 0)
+                continue;
+            const std::int32_t color = RecordInt32(saver, index, 0);
+            const long double step = RecordExtended(saver, index, PoincareStepOffset);
+            const auto value = [&](std::size_t offset) {
+                return offset + ExtendedSize <= size ? RecordExtended(saver, index, offset) : 0.0L;
+            };
+            if ((kind == PoincareKinds::Separatrix || kind == PoincareKinds::Continuation) &&
+                size >= SectionPassesOffsetC) {
+                const std::int32_t d = RecordInt32(saver, index, SeparatrixDivisionOffset);
+                const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
+                if (d < 1)
+                    continue;
+                const long double points = (static_cast<long double>(size) - 23) / 10 / 2;
+                // The start and its image, or the points continued from, are no passes.
+                if (kind == PoincareKinds::Separatrix)
+                    out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d,%g,%g", ++line, color, step, "S", d,
+                                         Round((points - 2) / d), m, value(23), value(33)));
+                else
+                    out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d", ++line, color, step, "C", d,
+                                         Round(points / d - 1), m));
+            } else if (kind == PoincareKinds::Points || kind == PoincareKinds::Continued) {
+                const bool fresh = kind == PoincareKinds::Points;
+                const std::size_t first = PoincareHeaderSize + (fresh ? layout.StartSize : 0);
+                const std::size_t entries = size >= first ? (size - first) / layout.EntrySize : 0;
+                const auto& shown = fresh ? layout.ShownInStart : layout.ShownInEntry;
+                const std::size_t base = fresh ? PoincareHeaderSize : first;
+                // A continuation without entries has no numbers to show.
+                const bool none = !fresh && entries == 0;
+                out.WriteLine(Format("D%d=%d,%g,%s,%d", ++line, color, step, fresh ? "P" : "Q",
+                                     static_cast<std::int64_t>(entries)) +
+                              Format(",%g,%g", none ? 0.0L : value(base + shown[0]),
+                                     none ? 0.0L : value(base + shown[1])));
+            }
+        }
+    });
+}
+
 void TDiffEqSpecMapSystem::SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h) {
     const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
     std::copy_n(&X[1], n, &StepStartX[1]);
     StepStartT = T;
     IntegrationStep(method, guard, h, T, &X[1]);
-    PumpDuringStep(guard);
-    TestStopDrawing();
+    TDrawingLoop().InnerStep();
 }
 
 } // namespace tv

@@ -24,12 +24,15 @@
 
 namespace tv {
 
+class TSlideWriter;
+
 // The kinds of the records of the draw type "Map".
 namespace PoincareKinds {
 inline constexpr std::uint8_t Points = 'P';
 inline constexpr std::uint8_t Separatrix = 'S';
 inline constexpr std::uint8_t Continuation = 'C';
 inline constexpr std::uint8_t Basin = 'B';
+inline constexpr std::uint8_t Continued = 'Q'; // points continuing the state (energy sections)
 } // namespace PoincareKinds
 
 // Byte offsets shared by every record of the draw type "Map".
@@ -117,12 +120,62 @@ protected:
                                          std::int32_t& subHarmonic);
     // The kind of record `index`, 0 when it is too short to have one.
     static std::uint8_t RecordKind(const TSaver& saver, std::int32_t index);
+    // Keys a subclass adds to [Count] before its closing empty line. None here.
+    virtual void WriteExtraCountKeys(TSlideWriter& out);
 };
 
 // Sections on a level of a conserved energy; the subclasses draw the map themselves. Their records keep
-// the colour at byte 0, a 10-byte value at byte 4 and the kind at byte 14.
+// the colour at byte 0, the time step at byte 4 and the kind at byte 14, then
+//   'P' points:       15 the start | one entry per section point (the states around the crossing step)
+//   'Q' points:       15 one entry per section point, continuing the state
+//   'S' separatrix:   15 D | 19 m | 23 start point | 43 its image | 63 D plane points per pass
+//   'C' continuation: 15 D | 19 m | 23 the last D points of the record before | D points per pass
+// with the size of the start and of an entry set by the subclass (SectionLayout).
+inline constexpr std::size_t SectionPassesOffsetS = 63;
+inline constexpr std::size_t SectionPassesOffsetC = 23;
+
 class TDiffEqSpecMapSystem : public TDiffEqPoincMapSystem {
 public:
+    // Where a subclass keeps its point records: the byte sizes of a 'P' start and of an entry, and the
+    // offsets of the two numbers a slide line shows, in the start ('P') and in the first entry ('Q').
+    struct TSectionLayout {
+        std::size_t StartSize;
+        std::size_t EntrySize;
+        std::array<std::size_t, 2> ShownInStart;
+        std::array<std::size_t, 2> ShownInEntry;
+    };
+    virtual TSectionLayout SectionLayout() const = 0;
+    // After Undo or a slide's data: the state the next drawing goes on from, taken from the start (at
+    // `offset`, `isStart`) or from the last entry of the last point record.
+    virtual void RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
+                                     bool isStart) = 0;
+    // "Map": as the branch (colour, step, kind, D and m), but the state of a point record comes from
+    // RestoreSectionState; separatrix records leave it alone.
+    std::int16_t RestoreLastDrawingState() override;
+
+    // A level that fixes the section: its [Count] key, its row in the counting dialog and its field.
+    struct TSectionLevel {
+        const char* Key;
+        const std::string* Label;
+        long double* Value;
+    };
+    // Energy here; a subclass with more conserved quantities adds theirs.
+    virtual std::vector<TSectionLevel> SectionLevels();
+
+    // "Traject": as the trajectory branch. "Map": a row per level (taken by magnitude), then "Number of
+    // dots" and "Initial time step", or with separatrices "Initial time step", "Number of partition
+    // subintervals", "Number of the interval iterations", "Order of subharmonic"; each with the method
+    // and the error bound. Counts are taken by magnitude; a step of 0 and a D or m of 0 (or beyond what
+    // memory holds) are refused. Always 1.
+    std::int16_t EditCountParams() override;
+    // [Count] of the map, then the levels; a missing or bad level keeps its value.
+    std::int16_t ReadCountParams(const std::string& fileName) override;
+    // [System], [Graph], [Count] and one [Drawing] line per record: 'S' "D<k>=colour,step,S,D,passes,m,
+    // start", 'C' "D<k>=colour,step,C,D,passes,m", 'P' and 'Q' "D<k>=colour,step,kind,points,a,b" with a, b
+    // the shown numbers of the start or of the first entry (0, 0 without an entry).
+    std::int16_t SavePoincareSlide(const std::string& fileName, bool fullData) override;
+    // A point record holds whole entries of finite numbers; separatrix records as the branch checks them.
+    bool CheckSlideRecord(std::int32_t index) const override;
     // Drops the last record; after an 'S' record the next separatrix starts anew. 1.
     std::int16_t DeleteLastPoincare() override;
     // The conserved quantity at X with the current parameters.
@@ -138,6 +191,13 @@ protected:
     // X and T advance by h (the step's faults and "Precision error" raise), then the pump looks for
     // events and Esc stops. The caller made a guard for the loop and bound the method (BindMethod).
     void SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h);
+    void WriteExtraCountKeys(TSlideWriter& out) override;
+    // Record `index` is a section separatrix ('S' or 'C') of whole passes, at least one, with D and m of
+    // at least 1: the record a continuation reads its last D points from. D is returned.
+    static bool CompleteSectionSeparatrix(const TSaver& saver, std::int32_t index, std::int32_t& division);
+    // Offset of the last whole entry of point record `index` ('P' or 'Q'), or of the start of a 'P'
+    // record without entries (`isStart` then set); false when there is neither.
+    bool LastSectionState(const TSaver& saver, std::int32_t index, std::size_t& offset, bool& isStart) const;
 };
 
 } // namespace tv

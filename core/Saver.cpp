@@ -120,6 +120,12 @@ void TSaver::SetStreamSize(std::int32_t index, std::int32_t size) {
     s.Position = std::min(s.Position, s.Bytes.size());
 }
 
+void TSaver::Reserve(std::int32_t index, std::size_t bytes) {
+    if (bytes > MaxStreamSize)
+        throw std::bad_alloc();
+    At(index).Bytes.reserve(bytes);
+}
+
 unsigned char* TSaver::StreamMemory(std::int32_t index) {
     return At(index).Bytes.data();
 }

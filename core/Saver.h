@@ -57,6 +57,10 @@ public:
     std::int32_t StreamSize(std::int32_t index) const;
     // Resizes stream index; new bytes are zero, a position beyond the new end moves to the end.
     void SetStreamSize(std::int32_t index, std::int32_t size);
+    // Sets aside memory for stream index to grow to `bytes` without moving; its size stays as it is.
+    // Raises std::bad_alloc (or std::length_error) when the memory is not there, and for more than
+    // MaxStreamSize bytes.
+    void Reserve(std::int32_t index, std::size_t bytes);
     // Direct access to the bytes of stream index (valid until the stream next grows).
     unsigned char* StreamMemory(std::int32_t index);
     const unsigned char* StreamMemory(std::int32_t index) const;

@@ -22,6 +22,9 @@ namespace tv {
 
 namespace {
 
+// Help context of the memory warning.
+constexpr int MemoryWarningHelp = 1035;
+
 TSaver& Saver() {
     if (!DrawingSaver)
         DrawingSaver = std::make_unique<TSaver>();
@@ -78,8 +81,6 @@ void TParabolicSystem::SetAreaWidth(long double w) {
     NodeSpacingSquared = NodeSpacing * NodeSpacing;
 }
 
-void TParabolicSystem::NodeRightHandSide(const long double*, long double, long double*) {}
-
 long double TParabolicSystem::Delta(std::int32_t) {
     throw Exception(SInvalidDerivative);
 }
@@ -100,6 +101,22 @@ std::int16_t TParabolicSystem::ClearExtraData() {
     CurrentGrids.Clear();
     NextGrids.Clear();
     return 1;
+}
+
+std::int16_t TParabolicSystem::EditCountParams() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::EditGraphParams() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::EditInitialPoint() {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
+    throw Exception(SNotImplemented);
+}
+std::int16_t TParabolicSystem::SaveSlide(const std::string&, bool) {
+    throw Exception(SNotImplemented);
 }
 
 // ---- Variables, node count and blocks ----
@@ -449,7 +466,8 @@ std::int16_t TParabolicSystem::RunComputation(Canvas* canvas1, Canvas* canvas2) 
         available = memory.AvailPageFile;
     else if (estimate > memory.AvailVirtual)
         available = memory.AvailVirtual;
-    if (available >= 0 && !Messages().AskYesNo(Format(SMemoryWarning, estimate, available)))
+    if (available >= 0 &&
+        !Messages().AskYesNoHelp(Format(SMemoryWarning, estimate, available), MemoryWarningHelp))
         return 0;
 
     Saver().AddStream(0);
@@ -478,9 +496,10 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
         for (std::int64_t s = 1; s <= steps; ++s) {
             const long double dt = s == steps ? lastStep : TimeStep;
             const long double before = Time;
-            const long double e = StepMethod(Time, dt);
+            long double e = 0;
             // A fault of the step leaves the grid and the time at the last good step.
             try {
+                e = StepMethod(Time, dt);
                 guard.Check();
             } catch (...) {
                 Time = before;
@@ -513,6 +532,10 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
         ShowArithmeticError(e);
         return 0;
     } catch (const EUnderflow& e) {
+        ShowArithmeticError(e);
+        return 0;
+    } catch (const EFormulaRuntime& e) {
+        // The user's formula failed at some node: one message, like a floating-point fault.
         ShowArithmeticError(e);
         return 0;
     }

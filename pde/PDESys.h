@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/ColorAxis.h"
+#include "core/FormulaProgram.h"
 #include "core/System.h"
 #include "pde/GridList.h"
 #include "pde/PDEInteg.h"
@@ -58,8 +59,13 @@ public:
     // ---- The model ----
 
     // The right-hand side at CurrentNode: DX[k - 1] for variable k from the node's values X[k - 1] and
-    // the differences of EvaluatedGrids. The base leaves DX as it is.
+    // the differences of EvaluatedGrids. The base runs the formula of a user-defined system (compiling
+    // it first when needed; ECouldnotCompile when it does not compile, EFormulaRuntime at a run-time
+    // error) and leaves DX as it is for any other.
     virtual void NodeRightHandSide(const long double* X, long double T, long double* DX);
+    // The user's formula: variables u1.., results v1.., p1..p20, t and the difference functions of
+    // IndexFuncs.
+    std::int16_t Compile(std::int16_t maxParams, std::int32_t& nParam, std::int16_t timeAllowed) override;
     // Resizes every grid and boundary store to n nodes per axis (all values 0) and keeps the index axes
     // and the stored-node blocks inside 1..n. n below 2 (the spacing divides by n - 1) raises a range
     // error, a grid beyond the memory reported EOutOfMemory; either keeps the old grids.
@@ -79,6 +85,14 @@ public:
     std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RestoreLastDrawingState() override;
+    // The counting, plot and initial-conditions dialogs and the slides of these systems are still to
+    // come: until then they say so ("Sorry, not implemented yet") instead of showing the dialogs of the
+    // other branches, which know nothing of grids.
+    std::int16_t EditCountParams() override;
+    std::int16_t EditGraphParams() override;
+    std::int16_t EditInitialPoint() override;
+    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
 
     // ---- The run ----
 
@@ -165,6 +179,8 @@ public:
     std::array<std::array<std::int32_t, 4>, 3> IndexIntervalMax{};
     std::int32_t SurfaceColumn = 0;
     std::int32_t SurfaceRow = 0;
+    // The difference functions a user's formula may name; empty in built-in systems.
+    std::vector<FormulaFunction> IndexFuncs;
 
     // The state and the integrator's result, swapped after every step; the lists the differences read.
     TGridList CurrentGrids;
@@ -246,6 +262,8 @@ class TParabolic2DSystem : public TParabolicSystemOf<2> {
 public:
     TParabolic2DSystem();
 
+    // A "Diffusion 2D" system: dx, dy, d2x, d2y, delta.
+    void CreateUser() override;
     void SetDimension(std::int32_t n) override;
     void SetNodeCount(std::int32_t n) override;
     // The five-point Laplacian; inline, since every right-hand side takes it at every node.
@@ -348,11 +366,16 @@ class TParabolic1DSystem : public TParabolicSystemOf<1> {
 public:
     TParabolic1DSystem();
 
+    // A "Diffusion 1D" system: dx, d2x, delta.
+    void CreateUser() override;
     void SetDimension(std::int32_t n) override;
     void SetNodeCount(std::int32_t n) override;
     long double Delta(std::int32_t k) override;
     long double DX(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
+    // The profile of the variable on the vertical axis over the node index on the horizontal one, in the
+    // draw colour, over what is drawn already.
+    std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
 
     long double BoundaryValue(std::int32_t k, std::int32_t i) const;
     void StoreBoundaryValues(std::int32_t k) override;

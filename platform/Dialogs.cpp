@@ -22,7 +22,6 @@ bool Widgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos)
@@ -91,6 +90,20 @@ public:
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
+    }
+    bool AskYesNoHelp(const std::string& text, int helpContext) override {
+        if (!Widgets())
+            return AskYesNo(text);
+        QMessageBox box(QMessageBox::NoIcon, Q(ApplicationTitle()), Q(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Help, DialogParent());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        int answer = box.exec();
+        while (answer == QMessageBox::Help) {
+            Help().ShowHelp(helpContext);
+            answer = box.exec();
+        }
+        return answer == QMessageBox::Yes;
     }
     void Beep() override {
         if (Widgets())

@@ -32,6 +32,12 @@ public:
     // A modal question with Yes and No, captioned with the application title; true only for Yes
     // (closing the box counts as No).
     virtual bool AskYesNo(const std::string& text) = 0;
+    // The same question with a Help button too, which opens help at helpContext and asks again. A
+    // service without one asks the plain question.
+    virtual bool AskYesNoHelp(const std::string& text, int helpContext) {
+        (void)helpContext;
+        return AskYesNo(text);
+    }
     virtual void Beep() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -73,11 +74,13 @@ bool HoldsWhatWasWritten(int fd, std::int64_t size, std::uint64_t digest, std::s
 // What the writer collects before it hands bytes to the file.
 constexpr std::size_t BufferSize = 64 * 1024;
 
-// Qt's text for the last failure of `file`, or the system's own when Qt only knows "Unknown error"
-// (`systemError` is errno right after the failing call).
+// Qt's text for the last failure of `file`, or the system's own when Qt only knows "Unknown error", in
+// any language (`systemError` is errno right after the failing call).
 std::string ReasonOf(const QFileDevice& file, int systemError) {
     const QString qt = file.errorString();
-    if (!qt.isEmpty() && qt != QLatin1String("Unknown error"))
+    const bool unknown = qt.isEmpty() || qt == QLatin1String("Unknown error") ||
+                         qt == QCoreApplication::translate("QIODevice", "Unknown error");
+    if (!unknown)
         return qt.toStdString();
     return systemError != 0 ? std::strerror(systemError) : std::string();
 }

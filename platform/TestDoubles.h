@@ -47,6 +47,7 @@ public:
     std::vector<FileRequest> FileRequests;
     std::vector<std::string> ColorTitles;
     std::vector<int> HelpContexts;
+    std::vector<int> QuestionHelpContexts; // help contexts of the questions that offered Help
     int Beeps = 0;
     int Unscripted = 0; // questions and dialogs answered by the safe default
 
@@ -60,6 +61,11 @@ public:
 
     void ShowMessage(const std::string& text, const std::string& caption = {}) override;
     bool AskYesNo(const std::string& text) override;
+    // Asks as AskYesNo and notes the help context in QuestionHelpContexts.
+    bool AskYesNoHelp(const std::string& text, int helpContext) override {
+        QuestionHelpContexts.push_back(helpContext);
+        return AskYesNo(text);
+    }
     void Beep() override { ++Beeps; }
     void ShowHelp(int context) override { HelpContexts.push_back(context); }
     std::string OpenFileName(const FileDialogOptions& options) override;

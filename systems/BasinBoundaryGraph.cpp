@@ -512,7 +512,7 @@ void TBasinBoundaryGraph::DrawBasins(Canvas* canvas1, Canvas* canvas2) {
 
     std::int64_t rowsDone = 0;
     unsigned char entry[EntrySize];
-    std::uint64_t passes = PumpPasses();
+    TDrawingLoop loop;
     for (int y = plot.Top; y <= plot.Bottom; ++y) {
         for (int x = plot.Left; x <= plot.Right; ++x) {
             OnPixelToPoint(x, y);
@@ -538,11 +538,8 @@ void TBasinBoundaryGraph::DrawBasins(Canvas* canvas1, Canvas* canvas2) {
             std::memcpy(entry + 4, &fy, 4);
             entry[8] = painted ? 1 : 0;
             saver.Write(entry, EntrySize);
-            ProcessMessages();
-            if (PumpPasses() != passes) {
-                passes = PumpPasses();
-                test.MarkDirty();
-            }
+            if (loop.PumpEvents())
+                test.MarkDirty(); // the handlers' faults are forgotten before the next point
             for (std::int32_t k = 1; k <= plotted; ++k)
                 if (s.InvScale[static_cast<std::size_t>(k)] != SavedInvScale[static_cast<std::size_t>(k)]) {
                     // The picture's pixels no longer mean what the record says.
@@ -555,7 +552,7 @@ void TBasinBoundaryGraph::DrawBasins(Canvas* canvas1, Canvas* canvas2) {
             }
         }
         ++rowsDone;
-        DrawProgressGauge->SetProgress(static_cast<std::int32_t>(
+        loop.Progress(static_cast<std::int32_t>(
             Trunc(static_cast<long double>(rowsDone) / static_cast<long double>(rowsTotal) * 100)));
     }
     AddToLog(SBasinBoundaryEnd, true);
@@ -646,7 +643,7 @@ void TBasinBoundaryGraph::ComputeUncertaintyExponent(Canvas* canvas1, Canvas* ca
     TEscapeTest test(*this);
     std::mt19937_64 random;
     const TColor mark = GraphSettings.DrawColor;
-    std::uint64_t passes = PumpPasses();
+    TDrawingLoop loop;
     try {
         for (std::int64_t level = 1; level <= levels; ++level) {
             const std::int32_t previous = count;
@@ -669,18 +666,11 @@ void TBasinBoundaryGraph::ComputeUncertaintyExponent(Canvas* canvas1, Canvas* ca
                 const bool right = test.Escapes();
                 if (left != fate || right != fate)
                     ++count;
-                ProcessMessages();
-                if (PumpPasses() != passes) {
-                    passes = PumpPasses();
+                if (loop.PumpEvents())
                     test.MarkDirty();
-                }
-                if (StopDrawingFlag) {
-                    StopDrawingFlag = false;
-                    throw EStopDrawing(SDrawingCanceled);
-                }
-                DrawProgressGauge->SetProgress(
-                    static_cast<std::int32_t>(Trunc((static_cast<long double>(level - 1) * n + j) / n /
-                                                    static_cast<long double>(levels) * 100)));
+                TDrawingLoop::TestStop();
+                loop.Progress(static_cast<std::int32_t>(Trunc((static_cast<long double>(level - 1) * n + j) /
+                                                              n / static_cast<long double>(levels) * 100)));
             }
             AddToLog(Format("  N = %d\r\n  eps = %g\r\n  Nuncertain = %d\r\n  -----\r\n", n, eps, count),
                      false);

@@ -51,7 +51,7 @@ bool TEscapeTimeRenderer::Begin() {
     g_.Dy = std::abs((axis2_->Max - axis2_->Min) / h);
     g_.Min1 = axis1_->Min;
     g_.Max2 = axis2_->Max;
-    passes_ = PumpPasses();
+    loop_ = TDrawingLoop();
     RealizePalette();
     // Faults of the set-up (a range too wide for a pixel size) are the picture's own.
     CheckFpFaults();
@@ -66,7 +66,6 @@ void TEscapeTimeRenderer::RealizePalette() {
 // Only an event pass can take the palette away or leave faults behind that are not ours; the palette is
 // realised again after each, so every point and block is painted with the cycler's palette in force.
 void TEscapeTimeRenderer::AfterEvents() {
-    passes_ = PumpPasses();
     ClearFpFaults();
     RealizePalette();
 }
@@ -120,11 +119,6 @@ void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const 
 void TEscapeTimeRenderer::Fault() {
     CheckFpFaults();
     throw EInvalidOp();
-}
-
-void TEscapeTimeRenderer::Stop() {
-    StopDrawingFlag = false;
-    throw EStopDrawing(SDrawingCanceled);
 }
 
 void TEscapeTimeRenderer::CoarsePassDone(int pass, std::int32_t passes) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/DrawingLoop.h"
 #include "core/Globals.h"
 #include "core/ProgressGauge.h"
 #include "core/TvConsts.h"
@@ -70,14 +71,11 @@ private:
     void RowDone(int row);
     // Pending window messages, the stop request, and what an event pass may have changed.
     void AfterPoint() {
-        ProcessMessages();
-        if (PumpPasses() != passes_)
+        if (loop_.PumpEvents())
             AfterEvents();
-        if (StopDrawingFlag) [[unlikely]]
-            Stop();
+        TDrawingLoop::TestStop();
     }
     void AfterEvents();
-    [[noreturn]] void Stop();
     // The error of a point that raised a fault or is not a number: the fault in the flags, else
     // EInvalidOp.
     [[noreturn]] static void Fault();
@@ -102,7 +100,7 @@ private:
     TColor brush1_ = clWhite;
     TColor brush2_ = clWhite;
     Geometry g_;
-    std::uint64_t passes_ = 0;
+    TDrawingLoop loop_;
     FpGuard guard_;
 };
 
@@ -197,8 +195,7 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
                 }
                 rowSlots[static_cast<std::size_t>(k)] = PaletteSlot(index);
                 done = k + 1;
-                ProcessMessages();
-                if (PumpPasses() != passes_) {
+                if (loop_.PumpEvents()) {
                     // The flags now mix this row's faults with what the event handlers left.
                     verified = verifiedEnd(y, verified, done);
                     if (verified < done)
@@ -226,8 +223,7 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
             FpKeep(indexOf(columnX[static_cast<std::size_t>(done)], y, false));
             Fault();
         }
-        if (StopDrawingFlag)
-            Stop();
+        TDrawingLoop::TestStop();
         RowDone(row - g.Top + 1);
     }
 }

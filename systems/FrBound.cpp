@@ -63,35 +63,13 @@ void BasinRows(const TBasinBoundaryGraph& g, bool all, std::vector<std::string>&
     values.insert(values.end(), {g.InitCondError, g.NumOfInitCond, g.ErrorDecrFactor, g.NumOfDecreases});
 }
 
-void SetCanvasPens(Canvas* canvas1, Canvas* canvas2, TColor colour) {
-    for (Canvas* c : {canvas1, canvas2})
-        if (c)
-            c->SetPenColor(colour);
-}
-
-// The newest record whose marker is 'B', or -1.
-std::int32_t FindLastBasinRecord(const std::function<char(std::int32_t)>& readMarker) {
-    if (!DrawingSaver)
-        return -1;
-    for (std::int32_t i = DrawingSaver->Count() - 1; i >= 0; --i) {
-        std::int32_t colour = 0;
-        DrawingSaver->Seek(i, 0, 0);
-        if (ReadInt32(*DrawingSaver, i, colour) && readMarker(i) == 'B')
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 // =========================================================================================================
 // TFrBoundMapSystem
 
 TFrBoundMapSystem::TFrBoundMapSystem() {
-    Graph = std::make_unique<TBasinBoundaryGraph>(
-        *this, [this] { return MapStep(); }, [this](std::int32_t x, std::int32_t y) { ScreenToPoint(x, y); },
-        [this](std::int32_t& x, std::int32_t& y) { GetScreenPoint(x, y); }, [this] { WriteBasinMarker(); },
-        [this](std::int32_t index) { return ReadBasinMarker(index); });
+    MakeGraph([this] { return MapStep(); });
 }
 
 TFrBoundMapSystem::~TFrBoundMapSystem() = default;
@@ -140,37 +118,25 @@ void TFrBoundMapSystem::EvaluateQuietly(std::span<const long double, MaxDimensio
     Program->evaluate(0, x, std::span<const long double>(Params.data() + 1, MaxParams), y);
 }
 
-std::int32_t TFrBoundMapSystem::LastBasinRecord() {
-    return FindLastBasinRecord([this](std::int32_t i) { return ReadBasinMarker(i); });
-}
-
 // ---- Drawing ----
 
 std::int16_t TFrBoundMapSystem::Draw(Canvas* canvas1, Canvas* canvas2) {
     const bool uncertainty = Graph->UncertaintyChecked();
     if (!uncertainty && !Graph->BasinsChecked())
         return DrawMap(canvas1, canvas2);
-    SetCanvasPens(canvas1, canvas2, GraphSettings.DrawColor);
-    GraphSettings.RepaintedWhileDrawing = false;
     const TFlagSetter quiet(QuietFormula_);
-    if (uncertainty) {
-        Graph->ComputeUncertaintyExponent(canvas1, canvas2);
-        return 1;
-    }
-    Graph->DrawBasins(canvas1, canvas2);
-    // The orbits and separatrices over the picture; the reference point stays the current point.
-    const auto point = X;
-    TMapSystem::RedrawMap(canvas1, canvas2);
-    X = point;
-    return 1;
+    return DrawBasinPicture(canvas1, canvas2, [&] {
+        // The orbits and separatrices over the picture; the reference point stays the current point.
+        const auto point = X;
+        TMapSystem::RedrawMap(canvas1, canvas2);
+        X = point;
+    });
 }
 
 std::int16_t TFrBoundMapSystem::RedrawMap(Canvas* canvas1, Canvas* canvas2) {
     if (!DrawingSaver)
         return 1;
-    const std::int32_t basin = LastBasinRecord();
-    if (basin >= 0)
-        Graph->RedrawBasins(basin, canvas1, canvas2);
+    RedrawLastBasin(canvas1, canvas2);
     return TMapSystem::RedrawMap(canvas1, canvas2);
 }
 
@@ -182,14 +148,7 @@ std::int16_t TFrBoundMapSystem::RestoreLastDrawingState() {
     std::int32_t colour = 0;
     if (ReadInt32(*DrawingSaver, last, colour) && ReadBasinMarker(last) == 'B') {
         GraphSettings.DrawColor = colour;
-        SetSeparatrixChecks(false);
-        Graph->SetBasinChecks(true);
-        TBasinBoundaryGraph::TBasinHeader header;
-        if (Graph->ReadBasinHeader(last, header)) {
-            Graph->StepsForBoundaryCalc = header.Steps;
-            Graph->EscapeRadius = header.Radius;
-        }
-        StartNewSeparatrix = false;
+        RestoreBasinState(last);
         return 1;
     }
     TMapSystem::RestoreLastDrawingState();
@@ -230,53 +189,6 @@ std::int16_t TFrBoundMapSystem::EditCountParams() {
     return 1;
 }
 
-std::int16_t TFrBoundMapSystem::ReadCountParams(const std::string& fileName) {
-    TMapSystem::ReadCountParams(fileName);
-    Graph->ReadCountParams(fileName);
-    return 1;
-}
-
-std::int16_t TFrBoundMapSystem::WriteCountParams() {
-    TMapSystem::WriteCountParams();
-    Graph->WriteCountParams();
-    return 1;
-}
-
-// ---- Menu items ----
-
-std::int16_t TFrBoundMapSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                 std::array<TMenuItem*, 4>& popupItems,
-                                                 TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    for (std::size_t k = 1; k <= 4; ++k) {
-        MainMenuItems[k] = mainItems[k - 1];
-        PopupMenuItems[k] = popupItems[k - 1];
-    }
-    const std::int16_t own =
-        TMapSystem::InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator);
-    return static_cast<std::int16_t>(
-        own + Graph->InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator));
-}
-
-std::int16_t TFrBoundMapSystem::SetRussianCaptions() {
-    return static_cast<std::int16_t>(TMapSystem::SetRussianCaptions() + Graph->SetRussianCaptions());
-}
-
-std::int16_t TFrBoundMapSystem::SetEnglishCaptions() {
-    return static_cast<std::int16_t>(TMapSystem::SetEnglishCaptions() + Graph->SetEnglishCaptions());
-}
-
-std::int16_t TFrBoundMapSystem::RemoveMenuItems() {
-    const std::int16_t graph = Graph->RemoveMenuItems();
-    const std::int16_t own = TMapSystem::RemoveMenuItems();
-    for (std::size_t k : {1, 3, 4})
-        MainMenuItems[k] = PopupMenuItems[k] = nullptr;
-    return static_cast<std::int16_t>(graph + own);
-}
-
-void TFrBoundMapSystem::SeparatricesClick() {
-    Graph->SeparatricesClick();
-}
-
 // ---- Slides ----
 
 std::string TFrBoundMapSystem::BasinDrawingLineOf(std::int32_t index) {
@@ -311,11 +223,7 @@ bool TFrBoundMapSystem::ApplyDrawingLine(const std::string& value, char previous
 // TDiffEq3_2FrBoundSystem
 
 TDiffEq3_2FrBoundSystem::TDiffEq3_2FrBoundSystem() {
-    Graph = std::make_unique<TBasinBoundaryGraph>(
-        *this, [this] { return PoincareStep(); },
-        [this](std::int32_t x, std::int32_t y) { ScreenToPoint(x, y); },
-        [this](std::int32_t& x, std::int32_t& y) { GetScreenPoint(x, y); }, [this] { WriteBasinMarker(); },
-        [this](std::int32_t index) { return ReadBasinMarker(index); });
+    MakeGraph([this] { return PoincareStep(); });
 }
 
 TDiffEq3_2FrBoundSystem::~TDiffEq3_2FrBoundSystem() = default;
@@ -333,10 +241,6 @@ char TDiffEq3_2FrBoundSystem::ReadBasinMarker(std::int32_t index) {
     return static_cast<char>(kind);
 }
 
-std::int32_t TDiffEq3_2FrBoundSystem::LastBasinRecord() {
-    return FindLastBasinRecord([this](std::int32_t i) { return ReadBasinMarker(i); });
-}
-
 // ---- Drawing ----
 
 std::int16_t TDiffEq3_2FrBoundSystem::DrawPoincareMap(Canvas* canvas1, Canvas* canvas2) {
@@ -345,14 +249,7 @@ std::int16_t TDiffEq3_2FrBoundSystem::DrawPoincareMap(Canvas* canvas1, Canvas* c
         return TDiffEq3_2System::DrawPoincareMap(canvas1, canvas2);
     T = 0;
     BindMethod();
-    SetPens(canvas1, canvas2, GraphSettings.DrawColor);
-    GraphSettings.RepaintedWhileDrawing = false;
-    if (uncertainty)
-        Graph->ComputeUncertaintyExponent(canvas1, canvas2);
-    else {
-        Graph->DrawBasins(canvas1, canvas2);
-        TDiffEq3_2System::RedrawPoincare(canvas1, canvas2);
-    }
+    DrawBasinPicture(canvas1, canvas2, [&] { TDiffEq3_2System::RedrawPoincare(canvas1, canvas2); });
     T = 0;
     return 1;
 }
@@ -360,9 +257,7 @@ std::int16_t TDiffEq3_2FrBoundSystem::DrawPoincareMap(Canvas* canvas1, Canvas* c
 std::int16_t TDiffEq3_2FrBoundSystem::RedrawPoincare(Canvas* canvas1, Canvas* canvas2) {
     if (!DrawingSaver)
         return 1;
-    const std::int32_t basin = LastBasinRecord();
-    if (basin >= 0)
-        Graph->RedrawBasins(basin, canvas1, canvas2);
+    RedrawLastBasin(canvas1, canvas2);
     return TDiffEq3_2System::RedrawPoincare(canvas1, canvas2);
 }
 
@@ -382,14 +277,7 @@ std::int16_t TDiffEq3_2FrBoundSystem::RestoreLastDrawingState() {
     if (step != 0 && std::isfinite(step))
         TimeStep = step;
     SyncReverseTimeChecks();
-    SetSeparatrixChecks(false);
-    Graph->SetBasinChecks(true);
-    TBasinBoundaryGraph::TBasinHeader header;
-    if (Graph->ReadBasinHeader(last, header)) {
-        Graph->StepsForBoundaryCalc = header.Steps;
-        Graph->EscapeRadius = header.Radius;
-    }
-    StartNewSeparatrix = false;
+    RestoreBasinState(last);
     return 1;
 }
 
@@ -443,53 +331,6 @@ std::int16_t TDiffEq3_2FrBoundSystem::EditGraphParams() {
     const std::int16_t result = TDiffEq3_2System::EditGraphParams();
     Graph->UpdateMenuVisibility();
     return result;
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::ReadCountParams(const std::string& fileName) {
-    TDiffEq3_2System::ReadCountParams(fileName);
-    Graph->ReadCountParams(fileName);
-    return 1;
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::WriteCountParams() {
-    TDiffEq3_2System::WriteCountParams();
-    Graph->WriteCountParams();
-    return 1;
-}
-
-// ---- Menu items ----
-
-std::int16_t TDiffEq3_2FrBoundSystem::InstallMenuItems(std::array<TMenuItem*, 4>& mainItems,
-                                                       std::array<TMenuItem*, 4>& popupItems,
-                                                       TMenuItem* mainSeparator, TMenuItem* popupSeparator) {
-    for (std::size_t k = 1; k <= 4; ++k) {
-        MainMenuItems[k] = mainItems[k - 1];
-        PopupMenuItems[k] = popupItems[k - 1];
-    }
-    const std::int16_t own =
-        TDiffEq3_2System::InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator);
-    return static_cast<std::int16_t>(
-        own + Graph->InstallMenuItems(mainItems, popupItems, mainSeparator, popupSeparator));
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::SetRussianCaptions() {
-    return static_cast<std::int16_t>(TDiffEq3_2System::SetRussianCaptions() + Graph->SetRussianCaptions());
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::SetEnglishCaptions() {
-    return static_cast<std::int16_t>(TDiffEq3_2System::SetEnglishCaptions() + Graph->SetEnglishCaptions());
-}
-
-std::int16_t TDiffEq3_2FrBoundSystem::RemoveMenuItems() {
-    const std::int16_t graph = Graph->RemoveMenuItems();
-    const std::int16_t own = TDiffEq3_2System::RemoveMenuItems();
-    for (std::size_t k : {3, 4})
-        MainMenuItems[k] = PopupMenuItems[k] = nullptr;
-    return static_cast<std::int16_t>(graph + own);
-}
-
-void TDiffEq3_2FrBoundSystem::SeparatricesClick() {
-    Graph->SeparatricesClick();
 }
 
 // ---- Slides ----

@@ -40,10 +40,11 @@
 #include "core/ForcedSystem.h"
 #include "core/MapSystem.h"
 #include "systems/BasinBoundaryGraph.h"
+#include "systems/BasinWiring.h"
 
 namespace tv {
 
-class TFrBoundMapSystem : public TMapSystem {
+class TFrBoundMapSystem : public TBasinWiring<TMapSystem> {
 public:
     // The map branch, then the basin graph wired to this object's own (virtual) operations.
     TFrBoundMapSystem();
@@ -54,8 +55,6 @@ public:
     // 'B' last: basins checked, separatrices not, the record's steps and radius; the point stays. Other
     // kinds: the map branch's restore, and basins (with the exponent) unchecked.
     std::int16_t RestoreLastDrawingState() override;
-    std::int16_t ReadCountParams(const std::string& fileName) override;
-    std::int16_t WriteCountParams() override;
     // The rows of the mode: separatrices, basins ("Number of steps", "Radius of the circle"), the
     // exponent (the six basin rows) or orbits. Integer rows take the truncated magnitude, float rows the
     // magnitude. Always 1.
@@ -64,15 +63,9 @@ public:
     // 'B' lines as basin pictures; orbit and separatrix lines uncheck the basins.
     bool ApplyDrawingLine(const std::string& value, char previousKind) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
-    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
-                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
-    std::int16_t SetRussianCaptions() override;
-    std::int16_t SetEnglishCaptions() override;
-    std::int16_t RemoveMenuItems() override;
     // The last basin record of the store (earlier ones are covered by it), then every orbit and
     // separatrix over it.
     std::int16_t RedrawMap(Canvas* canvas1, Canvas* canvas2) override;
-    void SeparatricesClick() override;
     // A basin record read from a slide must fit the layout of this system's plotted axes, with finite
     // numbers.
     bool CheckSlideRecord(std::int32_t index) const override;
@@ -85,24 +78,21 @@ public:
 
     // ApplyMap of X, the result becomes X[1..Dimension]; no wrapping of periodic coordinates. 1.
     std::int16_t MapStep();
-    void WriteBasinMarker();
-    char ReadBasinMarker(std::int32_t index);
+    // 'B'.
+    void WriteBasinMarker() override;
+    char ReadBasinMarker(std::int32_t index) override;
 
     // The [Drawing] line of record `index` (without "D<k>="), the basin records' included.
     std::string BasinDrawingLineOf(std::int32_t index);
 
-    std::unique_ptr<TBasinBoundaryGraph> Graph;
-
 private:
-    // The newest basin record, -1 when there is none.
-    std::int32_t LastBasinRecord();
     void EvaluateQuietly(std::span<const long double, MaxDimension> x,
                          std::span<long double, MaxDimension> y);
 
     bool QuietFormula_ = false;
 };
 
-class TDiffEq3_2FrBoundSystem : public TDiffEq3_2System {
+class TDiffEq3_2FrBoundSystem : public TBasinWiring<TDiffEq3_2System> {
 public:
     // The forced branch, then the basin graph stepping with PoincareStep.
     TDiffEq3_2FrBoundSystem();
@@ -114,17 +104,10 @@ public:
     // not, the record's steps and radius; the point stays. Otherwise the inherited restore, and basins
     // (with the exponent) unchecked.
     std::int16_t RestoreLastDrawingState() override;
-    std::int16_t ReadCountParams(const std::string& fileName) override;
-    std::int16_t WriteCountParams() override;
     // "Map" with basins: "Initial time step", "Number of steps", "Radius of the circle" (and with the
     // exponent the four further rows), the method and the error bound. Otherwise inherited. Always 1.
     std::int16_t EditCountParams() override;
     std::int16_t EditGraphParams() override;
-    std::int16_t InstallMenuItems(std::array<TMenuItem*, 4>& mainItems, std::array<TMenuItem*, 4>& popupItems,
-                                  TMenuItem* mainSeparator, TMenuItem* popupSeparator) override;
-    std::int16_t SetRussianCaptions() override;
-    std::int16_t SetEnglishCaptions() override;
-    std::int16_t RemoveMenuItems() override;
     // From time 0: the exponent, a basin picture with the stored drawings over it, or the inherited
     // points and separatrices.
     std::int16_t DrawPoincareMap(Canvas* canvas1, Canvas* canvas2) override;
@@ -132,26 +115,20 @@ public:
     std::int16_t LoadPoincareSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t SavePoincareSlide(const std::string& fileName, bool fullData) override;
     std::int16_t LoadTrajectorySlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
-    void SeparatricesClick() override;
     bool CheckSlideRecord(std::int32_t index) const override;
 
     // ---- The graph's events ----
 
     // TimeStep, then 'B'.
-    void WriteBasinMarker();
-    char ReadBasinMarker(std::int32_t index);
+    void WriteBasinMarker() override;
+    char ReadBasinMarker(std::int32_t index) override;
 
     // The [Drawing] line of record `index` of the draw type "Map" (without "D<k>="); empty for none.
     std::string PoincareDrawingLineOf(std::int32_t index);
 
-    std::unique_ptr<TBasinBoundaryGraph> Graph;
-
 protected:
     // 'B' lines as basin pictures; orbit and separatrix lines uncheck the basins.
     void ApplyExtraDrawingLine(char kind, TSlideFields& fields) override;
-
-private:
-    std::int32_t LastBasinRecord();
 };
 
 } // namespace tv

@@ -155,6 +155,17 @@ std::int16_t TFractalSystem::EditCountParams() {
     return 1;
 }
 
+std::int16_t TFractalSystem::EditStepsAndRadius() {
+    TCountParamForm& form = *Dialogs().CountParamForm;
+    long double error = 0;
+    if (form.Execute(false, {SNumberOfSteps, SCircleRadius}, {}, {}, error,
+                     {TCountValue{Iterations}, TCountValue{EscapeRadius}})) {
+        Iterations = DialogCount(form.Values[1]);
+        EscapeRadius = std::abs(form.Values[2]);
+    }
+    return 1;
+}
+
 std::int16_t TFractalSystem::EditGraphParams() {
     TGraphParamForm& form = *Dialogs().GraphParamForm;
     for (int d = 0; d < DrawTypes::Count; ++d)

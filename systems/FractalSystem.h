@@ -70,6 +70,9 @@ public:
 protected:
     // A count typed into the counting dialog, taken as its absolute value (at most the 32-bit maximum).
     static std::int32_t DialogCount(long double value);
+    // The counting dialog of "Number of steps" (Iterations) and "Radius of the circle" (EscapeRadius,
+    // taken as its absolute value). Always 1.
+    std::int16_t EditStepsAndRadius();
 };
 
 } // namespace tv

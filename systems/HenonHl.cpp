@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/Errors.h"
+#include "platform/Extended.h"
+#include "platform/FpGuard.h"
 #include "systems/BuiltInData.h"
 
 namespace tv {
@@ -58,6 +60,35 @@ void THenonHeilesSystem::SetEnergyLevel() {
     if (!(radicand >= 0))
         throw EInvalidOp();
     X[3] = std::sqrt(radicand);
+}
+
+std::int16_t THenonHeilesSystem::PoincareStep() {
+    TIntegrateMethod& method = BindMethod();
+    FpGuard guard;
+    long double h = TimeStep;
+    // The start lies on the section: the first step only leaves it.
+    SectionStep(method, guard, h);
+    for (;;) {
+        SectionStep(method, guard, h);
+        if (X[1] == 0 || StepStartX[1] * X[1] < 0)
+            return 1;
+    }
+}
+
+TDiffEqSpecMapSystem::TSectionLayout THenonHeilesSystem::SectionLayout() const {
+    // Lines show x2 and x4 of the start or of the state before the first crossing.
+    return {.StartSize = 5 * ExtendedSize,
+            .EntrySize = 10 * ExtendedSize,
+            .ShownInStart = {ExtendedSize, 3 * ExtendedSize},
+            .ShownInEntry = {ExtendedSize, 3 * ExtendedSize}};
+}
+
+void THenonHeilesSystem::RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
+                                             bool isStart) {
+    const std::size_t at = isStart ? offset : offset + 5 * ExtendedSize;
+    for (std::size_t i = 1; i <= 4; ++i)
+        X[i] = RecordExtended(saver, index, at + (i - 1) * ExtendedSize);
+    T = RecordExtended(saver, index, at + 4 * ExtendedSize);
 }
 
 std::int16_t THenonHeilesSystem::SetPoincareDefaults() {

@@ -4,8 +4,8 @@
 // P5 = P6 = 0; P1 = … = P4 = 1 is the classical system. Its Map is the section x1 = 0 on the level
 // Energy, plotted in the plane (x2, x4); x3 is the one coordinate the level fixes.
 //
-// The section drawing itself (the crossing search, records, replay and slides) is left to a subclass of
-// the section frame for now: this class holds the model, its energy and the geometry of the section.
+// The section drawing itself (records, replay and slides) is left to a subclass of the section frame
+// for now: this class holds the model, its energy, the crossing search and the geometry of the section.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,16 @@ public:
     // Where the chord from the state before the last step (StepStartX) to the current state meets
     // x1 = 0: x2 into a and x4 into b. With no change of x1 over the step, the current x2 and x4.
     void SectionPoint(long double& a, long double& b) const;
+    // Integrates to the next crossing of x1 = 0 in either direction (or a step ending on it); the step
+    // leaving the start is not tested. StepStartX and StepStartT hold the state before the last step. Esc
+    // stops between any two steps, a failed step raises "Precision error". 1.
+    std::int16_t PoincareStep() override;
+    // Points: the start X[1..4], T (50 bytes) and per crossing 100 bytes, the states X[1..4], T before
+    // and after the step that crossed.
+    TSectionLayout SectionLayout() const override;
+    // The state after the last crossing (or the start): the next drawing continues exactly there.
+    void RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
+                             bool isStart) override;
     // The Map has no defaults of its own. 1.
     std::int16_t SetPoincareDefaults() override;
 };

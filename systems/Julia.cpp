@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
 #include "core/Saver.h"
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
 #include "platform/Errors.h"
 #include "systems/BuiltInData.h"
+#include "systems/EscapeCount.h"
 #include "systems/EscapeTimeRenderer.h"
 
 namespace tv {
@@ -20,15 +20,7 @@ namespace {
 // The unit-level functions, ApplyMap and the renderer all go through these, so every caller gets the
 // same bits.
 
-struct JuliaStep {
-    long double Cx, Cy;
-    bool operator()(long double& x, long double& y) const {
-        const long double nx = x * x - y * y + Cx;
-        y = 2 * x * y + Cy;
-        x = nx;
-        return true;
-    }
-};
+using JuliaStep = SquarePlusC;
 
 struct Julia2Step {
     bool operator()(long double& x, long double& y) const {
@@ -73,45 +65,20 @@ struct Julia4Step {
 // The coarse stage of "Julia3" steps off the poles' real parts before each step.
 constexpr long double PoleNudge = 1e-5L;
 
-// The escape index (see Julia.h). A step into infinity (a pole) is an escape at that step. An orbit that
-// ends as not a number has no index (NoIndex): it is never taken for "inside".
-template <bool NudgePoles, class Step>
-inline std::int32_t Escape(const Step& step, long double x, long double y, long double bound,
-                           std::int32_t iterations) {
-    long double r2 = 0;
-    // 64 bits, so that the largest count ends; an inside pixel of a huge count looks at Esc now and then.
-    for (std::int64_t n = 1; n <= iterations; ++n) {
-        if ((n & (LongLoopCheckSteps - 1)) == 0) [[unlikely]]
-            LongLoopCheckpoint();
-        if constexpr (NudgePoles) {
-            if (x == 1 || x == -1 || x == 0)
-                x += PoleNudge;
-        }
-        if (!step(x, y))
-            return n < iterations ? static_cast<std::int32_t>(n) : 0;
-        r2 = x * x + y * y;
-        if (r2 > bound)
-            return n < iterations ? static_cast<std::int32_t>(n) : 0;
+// The step of that coarse stage.
+struct NudgedJuliaXStep {
+    bool operator()(long double& x, long double& y) const {
+        if (x == 1 || x == -1 || x == 0)
+            x += PoleNudge;
+        return JuliaXStep{}(x, y);
     }
-    if (!(r2 <= bound)) [[unlikely]]
-        return NoIndex;
-    return 0;
-}
+};
 
 template <class Step> long double ReOf(Step step, long double x, long double y) {
     return step(x, y) ? x : std::numeric_limits<long double>::infinity();
 }
 template <class Step> long double ImOf(Step step, long double x, long double y) {
     return step(x, y) ? y : std::numeric_limits<long double>::infinity();
-}
-
-template <class Step>
-void ApplyStep(Step step, std::span<const long double, TSystem::MaxDimension> in,
-               std::span<long double, TSystem::MaxDimension> out) {
-    long double x = in[0], y = in[1];
-    step(x, y);
-    out[0] = x;
-    out[1] = y;
 }
 
 constexpr long double JuliaBound = 100;
@@ -192,7 +159,7 @@ void TJuliaSystem::ApplyMap(std::span<const long double, MaxDimension> x,
 }
 
 std::int32_t TJuliaSystem::EscapeIndex(long double x, long double y, bool) const {
-    return Escape<false>(JuliaStep{Params[1], Params[2]}, x, y, JuliaBound, Iterations);
+    return EscapeCount(JuliaStep{Params[1], Params[2]}, x, y, JuliaBound, Iterations);
 }
 
 std::int16_t TJuliaSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
@@ -201,7 +168,7 @@ std::int16_t TJuliaSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     const std::int32_t iterations = Iterations;
     TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
     renderer.Render([&](long double x, long double y, bool) {
-        return Escape<false>(step, x, y, JuliaBound, iterations);
+        return EscapeCount(step, x, y, JuliaBound, iterations);
     });
     return 1;
 }
@@ -233,7 +200,7 @@ void TJulia2System::ApplyMap(std::span<const long double, MaxDimension> x,
 }
 
 std::int32_t TJulia2System::EscapeIndex(long double x, long double y, bool) const {
-    return Escape<false>(Julia2Step{}, x, y, Julia2Bound, Iterations);
+    return EscapeCount(Julia2Step{}, x, y, Julia2Bound, Iterations);
 }
 
 std::int16_t TJulia2System::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
@@ -241,7 +208,7 @@ std::int16_t TJulia2System::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     const std::int32_t iterations = Iterations;
     TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
     renderer.Render([&](long double x, long double y, bool) {
-        return Escape<false>(Julia2Step{}, x, y, Julia2Bound, iterations);
+        return EscapeCount(Julia2Step{}, x, y, Julia2Bound, iterations);
     });
     return 1;
 }
@@ -268,8 +235,8 @@ TJulia_XSystem::TJulia_XSystem() {
 }
 
 std::int32_t TJulia_XSystem::EscapeIndex(long double x, long double y, bool coarse) const {
-    return coarse ? Escape<true>(JuliaXStep{}, x, y, EscapeRadius, Iterations)
-                  : Escape<false>(JuliaXStep{}, x, y, EscapeRadius, Iterations);
+    return coarse ? EscapeCount(NudgedJuliaXStep{}, x, y, EscapeRadius, Iterations)
+                  : EscapeCount(JuliaXStep{}, x, y, EscapeRadius, Iterations);
 }
 
 std::int16_t TJulia_XSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
@@ -278,21 +245,14 @@ std::int16_t TJulia_XSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     const long double bound = EscapeRadius;
     TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
     renderer.Render([&](long double x, long double y, bool coarse) {
-        return coarse ? Escape<true>(JuliaXStep{}, x, y, bound, iterations)
-                      : Escape<false>(JuliaXStep{}, x, y, bound, iterations);
+        return coarse ? EscapeCount(NudgedJuliaXStep{}, x, y, bound, iterations)
+                      : EscapeCount(JuliaXStep{}, x, y, bound, iterations);
     });
     return 1;
 }
 
 std::int16_t TJulia_XSystem::EditCountParams() {
-    TCountParamForm& form = *Dialogs().CountParamForm;
-    long double error = 0;
-    if (form.Execute(false, {SNumberOfSteps, SCircleRadius}, {}, {}, error,
-                     {TCountValue{Iterations}, TCountValue{EscapeRadius}})) {
-        Iterations = DialogCount(form.Values[1]);
-        EscapeRadius = std::abs(form.Values[2]);
-    }
-    return 1;
+    return EditStepsAndRadius();
 }
 
 // ---- "Julia4" ----
@@ -322,7 +282,7 @@ void TJulia4System::ApplyMap(std::span<const long double, MaxDimension> x,
 }
 
 std::int32_t TJulia4System::EscapeIndex(long double x, long double y, bool) const {
-    return Escape<false>(Julia4Step{}, x, y, Julia4Bound, Iterations);
+    return EscapeCount(Julia4Step{}, x, y, Julia4Bound, Iterations);
 }
 
 // Pictures of "Julia4" pile up in the store, one record each, so each Undo takes one back.
@@ -331,7 +291,7 @@ std::int16_t TJulia4System::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     const std::int32_t iterations = Iterations;
     TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
     renderer.Render([&](long double x, long double y, bool) {
-        return Escape<false>(Julia4Step{}, x, y, Julia4Bound, iterations);
+        return EscapeCount(Julia4Step{}, x, y, Julia4Bound, iterations);
     });
     return 1;
 }

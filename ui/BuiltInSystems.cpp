@@ -22,15 +22,23 @@
 #include "systems/Henon.h"
 #include "systems/Henon2.h"
 #include "systems/Julia.h"
+#include "systems/Julia3D.h"
+#include "systems/Julia3dInv.h"
+#include "systems/JuliaInv.h"
 #include "systems/KV.h"
 #include "systems/Kepler.h"
 #include "systems/Lorenz.h"
+#include "systems/Mandel.h"
+#include "systems/Mandel3D.h"
 #include "systems/Meiss.h"
 #include "systems/Mira1.h"
+#include "systems/Mira1_fr.h"
 #include "systems/Mira2.h"
 #include "systems/Mira3.h"
 #include "systems/MiraGum.h"
+#include "systems/MiraJulia.h"
 #include "systems/ModelHH.h"
+#include "systems/Newton.h"
 #include "systems/Nonmonot.h"
 #include "systems/Pend1.h"
 #include "systems/Pend2.h"
@@ -59,8 +67,8 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Chirikov", "Map", Make<TChirikovSystem>},
     {"Henon1", "Map", Make<THenonSystem>},
     {"Henon2", "Map", Make<THenon2System>},
-    {"Julia inverse", "Map", nullptr},
-    {"Julia 3D inverse", "Map", nullptr},
+    {"Julia inverse", "Map", Make<TJuliaInvSystem>},
+    {"Julia 3D inverse", "Map", Make<TJulia3dInvSystem>},
     {"Meiss-Gomez", "Map", Make<TMeissGomezSystem>},
     {"Mira1", "Map", Make<TMira1System>},
     {"Mira2", "Map", Make<TMira2System>},
@@ -69,15 +77,15 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Nonmonoton", "Map", Make<TNonmonotTwistMapSystem>},
     {"Zaslavsky", "Map", Make<TZaslavskySystem>},
     {"Julia", "Fractal", Make<TJuliaSystem>},
-    {"Julia 3D", "Fractal", nullptr},
+    {"Julia 3D", "Fractal", Make<TJulia3DSystem>},
     {"Julia2", "Fractal", Make<TJulia2System>},
     {"Julia3", "Fractal", Make<TJulia_XSystem>},
     {"Julia4", "Fractal", Make<TJulia4System>},
-    {"Mandelbrot", "Fractal", nullptr},
-    {"Mandelbrot 3D", "Fractal", nullptr},
-    {"Mira1 fractal", "Fractal", nullptr},
-    {"Mira3 fractal", "Fractal", nullptr},
-    {"Newton", "Fractal", nullptr},
+    {"Mandelbrot", "Fractal", Make<TMandelbrotSystem>},
+    {"Mandelbrot 3D", "Fractal", Make<TMandelbrot3DSystem>},
+    {"Mira1 fractal", "Fractal", Make<TMira1_frSystem>},
+    {"Mira3 fractal", "Fractal", Make<TMiraJuliaSystem>},
+    {"Newton", "Fractal", Make<TNewtonSystem>},
     {"Brusselator", "ODE", Make<TBrSystem>},
     {"Chua", "ODE", Make<TChuaSystem>},
     {"Duffing", "ODE", Make<TDuffingSystem>},

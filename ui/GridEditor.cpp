@@ -55,11 +55,15 @@ void TGridEditor::SetValueHeader(const QString& text) {
 }
 
 void TGridEditor::CommitEdit() {
-    if (editor_ && state() == QAbstractItemView::EditingState) {
-        QWidget* editor = editor_;
-        commitData(editor);
+    if (!editor_ || state() != QAbstractItemView::EditingState)
+        return;
+    // Committing tells the grid's listeners, which may read the values and so come back here: the editor
+    // is forgotten first, so only this call closes it.
+    QWidget* editor = editor_;
+    editor_ = nullptr;
+    commitData(editor);
+    if (state() == QAbstractItemView::EditingState)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
 }
 
 std::vector<std::string> TGridEditor::ValueTexts() {

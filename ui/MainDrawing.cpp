@@ -17,9 +17,12 @@
 #include "ui/QGauge.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 namespace tv {
@@ -72,7 +75,45 @@ void TTvMainForm::ShowStateText() {
     if (!CurrentSystem)
         return;
     InitialPointLabel->setText(FromCrLf(CurrentSystem->GetStateText()));
+    FitPointPanel();
     InitialPointLabel->repaint();
+}
+
+namespace {
+
+// The widest line of `text` in `font`; with `wideValues` every value after a '=' counts as one with seven
+// integer digits and a sign.
+int WidestLine(const QFont& font, const QString& text, bool wideValues) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (const qsizetype eq = line.indexOf(QLatin1Char('=')); wideValues && eq >= 0)
+            line = line.left(eq + 1) + QStringLiteral("-0000000.0000");
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+} // namespace
+
+void TTvMainForm::FitPointPanel() {
+    // A new system starts from a width that holds its state with values up to seven integer digits; while
+    // it stays, the panel only grows (to the longest text shown), so the plot does not change size with
+    // every new point.
+    int widest = WidestLine(InitialPointLabel->font(), InitialPointLabel->text(), false);
+    if (!CurrentPointLabel->isHidden())
+        widest = std::max(widest, WidestLine(CurrentPointLabel->font(), CurrentPointLabel->text(), false));
+    int width = PointPanel->width();
+    if (CurrentSystem != pointPanelSystem_) {
+        pointPanelSystem_ = CurrentSystem;
+        width = PointPanelWidth;
+        widest = std::max(widest, WidestLine(InitialPointLabel->font(), InitialPointLabel->text(), true));
+    }
+    const QMargins margins = PointPanel->layout()->contentsMargins();
+    // Two pixels more: a label may lay its text out a pixel wider than the font reports.
+    width = std::max(width, widest + margins.left() + margins.right() + 2);
+    if (width != PointPanel->width())
+        PointPanel->setFixedWidth(width);
 }
 
 void TTvMainForm::ShowPointText(std::int32_t x, std::int32_t y) {
@@ -87,6 +128,7 @@ void TTvMainForm::ShowPointText(std::int32_t x, std::int32_t y) {
         // A point outside what the scale can map has no coordinates to show.
         CurrentPointLabel->clear();
     }
+    FitPointPanel();
     CurrentPointLabel->repaint();
 }
 

@@ -213,7 +213,7 @@ void TTvMainForm::BuildPanels() {
 
     PointPanel = new QWidget(central);
     PointPanel->setObjectName(QStringLiteral("PointPanel"));
-    PointPanel->setFixedWidth(71);
+    PointPanel->setFixedWidth(PointPanelWidth);
     auto* column = new QVBoxLayout(PointPanel);
     column->setContentsMargins(2, 2, 2, 2);
     InitialPointLabel = new QLabel(PointPanel);

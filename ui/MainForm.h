@@ -149,6 +149,8 @@ public:
     void SetFileStatusText(const std::string& text);
     void ShowStateText();
     void ShowPointText(std::int32_t x, std::int32_t y);
+    // The point panel's width at least.
+    static constexpr int PointPanelWidth = 71;
     void DisableCommands();
     void EnableCommands();
     void UpdateCommandsForDrawType(std::uint8_t drawType);
@@ -265,6 +267,8 @@ private:
     void SaveBitmap(const std::string& fileName);
     // Closes the help window when the program's own help is installed.
     void CloseHelpWindows();
+    // The point panel is wide enough for the longest text its labels showed for the current system.
+    void FitPointPanel();
 
     // Fields in the order of the window's state.
     bool FDrawing = false;
@@ -296,6 +300,7 @@ private:
     bool pictureNewer_ = false;  // FBitmap holds what the control's back buffer does not show yet
     bool shown_ = false;
     bool registrationFailed_ = false;
+    const TSystem* pointPanelSystem_ = nullptr; // whose texts the point panel's width holds
     // Where each file dialog opens: the program folder at first, afterwards where the last one ended.
     std::string openSlideDir_, saveSlideDir_, pictureDir_, paletteDir_;
 };

@@ -4,6 +4,7 @@
 #include "core/System.h"
 #include "core/TvConsts.h"
 #include "core/UserSystems.h"
+#include "pde/PDESys.h"
 #include "platform/Errors.h"
 #include "systems/Cyl2Pi.h"
 #include "systems/FrBound.h"
@@ -29,8 +30,8 @@ const std::array<std::unique_ptr<TSystem> (*)(), 8> Factories{{
     &MakeUser<TDiffEq3_2FrBoundSystem>,
     &MakeUser<TDiffEq3_2OnCyl2PiSystem>,
     &MakeUser<TDiffEq3_2OnTorus2PiSystem>,
-    nullptr, // Diffusion 1D: the parabolic systems are not part of the program yet
-    nullptr, // Diffusion 2D
+    &MakeUser<TParabolic1DSystem>,
+    &MakeUser<TParabolic2DSystem>,
 }};
 // clang-format on
 

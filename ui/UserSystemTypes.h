@@ -1,7 +1,6 @@
 // The factory of user-defined systems: the class behind each type name (UserSystemTypeNames,
-// core/UserSystems.h). A type whose class is not part of this build yet (the diffusion systems) is known
-// by name but cannot be built: the editor does not offer it, and the user-systems file keeps its entries
-// untouched.
+// core/UserSystems.h). A type whose class is not part of a build is known by name but cannot be built:
+// the editor does not offer it, and the user-systems file keeps its entries untouched.
 #pragma once
 
 #include <cstdint>

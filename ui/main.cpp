@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     // Numbers are read and written with '.' whatever the user's regional settings say.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
+    // No display name: Qt would append it to every window title, which is "Tavrel - [Name - Type]" exactly.
     tv::SetApplicationTitle("Tavrel");
 
     tv::TProgramForms forms;

@@ -309,6 +309,8 @@ public:
     std::int16_t LoadPoincareSlide(const std::string&, Canvas*, Canvas*) override { return 1; }
     std::int16_t SavePoincareSlide(const std::string&, bool) override { return 1; }
     std::int16_t ReplayPoincareEPS(TEPSFile&) override { return 1; }
+    TSectionLayout SectionLayout() const override { return {20, 20, {0, 10}, {0, 10}}; }
+    void RestoreSectionState(const TSaver&, std::int32_t, std::size_t, bool) override {}
 
     long Calls = 0;
     long StopAfter = 0;

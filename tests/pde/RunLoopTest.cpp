@@ -163,6 +163,7 @@ TEST_F(RunLoopTest, MemoryWarningAsksAndNoLeavesEverythingAsItWas) {
             EXPECT_EQ(result, 0);
             ASSERT_EQ(ui.Questions.size(), 1u);
             EXPECT_NE(ui.Questions[0].find("119,116"), std::string::npos) << ui.Questions[0];
+            EXPECT_EQ(ui.QuestionHelpContexts.back(), 1035);
             EXPECT_EQ(Store().Count(), 0);
             EXPECT_EQ(s.Time, 0);
             EXPECT_EQ(s.CurrentGrids.At(1, 4, 4), 9);

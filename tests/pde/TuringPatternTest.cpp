@@ -80,7 +80,8 @@ TEST_F(TuringPatternTest, LengyelEpsteinFormsStripesOfThePredictedWavelength) {
             peak = k;
     const long double wavelength = n * h / peak;
     RecordProperty("wavelength", std::to_string(static_cast<double>(wavelength)));
-    RecordProperty("range", std::to_string(static_cast<double>(lo)) + ".." + std::to_string(static_cast<double>(hi)));
+    RecordProperty("range",
+                   std::to_string(static_cast<double>(lo)) + ".." + std::to_string(static_cast<double>(hi)));
     EXPECT_GE(wavelength, 5.7L);
     EXPECT_LE(wavelength, 9.0L);
 }

@@ -2,10 +2,12 @@
 // of that energy (and the energy change the non-conservative terms make), the energy level and the
 // crossing of the section x1 = 0.
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
+#include "core/Slide.h"
 #include "platform/Errors.h"
 #include "platform/Extended.h"
 #include "systems/HenonHl.h"
@@ -18,7 +20,6 @@ using testing::OdeTest;
 // The model with the section drawing left out.
 class THenonHeilesModel : public THenonHeilesSystem {
 public:
-    std::int16_t PoincareStep() override { return 0; }
     std::int16_t DrawPoincareMap(Canvas*, Canvas*) override { return 0; }
     std::int16_t RedrawPoincare(Canvas*, Canvas*) override { return 1; }
     std::int16_t LoadPoincareSlide(const std::string&, Canvas*, Canvas*) override { return 0; }
@@ -261,6 +262,128 @@ TEST_F(HenonHeiles, SectionPointIsWhereTheChordOfTheLastStepMeetsX1Zero) {
         EXPECT_NEAR(a, c.x2, 1e-18L);
         EXPECT_NEAR(b, c.x4, 1e-18L);
     }
+}
+
+// The section points of n crossings from the section start (x2, x4) on the level, with the crossing
+// times interpolated as the points are.
+struct Crossings {
+    std::vector<long double> times;
+    std::vector<long double> x3; // the sign tells the direction of the crossing
+};
+
+Crossings Cross(THenonHeilesModel& s, long double x2, long double x4, int n) {
+    Put(s, {0, x2, 0, x4});
+    s.SetEnergyLevel();
+    s.T = 0;
+    Crossings c;
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(s.PoincareStep(), 1);
+        const long double share = s.X[1] / (s.X[1] - s.StepStartX[1]);
+        c.times.push_back(s.T + (s.StepStartT - s.T) * share);
+        c.x3.push_back(s.X[3]);
+        EXPECT_TRUE(s.X[1] == 0 || s.X[1] * s.StepStartX[1] < 0);
+    }
+    return c;
+}
+
+TEST_F(HenonHeiles, CrossingsOfASmallOscillationComeEveryHalfPeriodInBothDirections) {
+    // Near the bottom of the well x1 is a harmonic oscillation of frequency √P1: it crosses 0 every π
+    // (the coupling to x2 shifts the frequency by about the energy).
+    THenonHeilesModel s;
+    s.Energy = 1e-4L;
+    const Crossings c = Cross(s, 0, 0, 20);
+    for (std::size_t k = 0; k < c.times.size(); ++k) {
+        const long double before = k == 0 ? 0 : c.times[k - 1];
+        EXPECT_NEAR(c.times[k] - before, std::acos(-1.0L), 1e-3L) << k;
+        // Downwards first (the start moves upwards with x3 > 0), then alternating.
+        EXPECT_EQ(c.x3[k] < 0, k % 2 == 0) << k;
+    }
+}
+
+TEST_F(HenonHeiles, SectionPointsStayOnTheEnergyLevel) {
+    THenonHeilesModel s;
+    for (const auto& start : {std::array<long double, 2>{0.5L, 0}, {0.1L, 0.3L}, {-0.2L, -0.1L}}) {
+        Put(s, {0, start[0], 0, start[1]});
+        s.SetEnergyLevel();
+        long double spread = 0;
+        for (int k = 0; k < 100; ++k) {
+            ASSERT_EQ(s.PoincareStep(), 1);
+            spread = std::max(spread, std::fabs(s.GetEnergy() - 1.0L / 6));
+        }
+        EXPECT_LT(spread, 1e-9L) << static_cast<double>(start[0]);
+    }
+}
+
+TEST_F(HenonHeiles, EscStopsASearchThatNeverCrossesAgain) {
+    // Without the x1 force the start drifts away along x1 for ever.
+    THenonHeilesModel s;
+    s.Params[1] = 0;
+    s.Params[4] = 0;
+    Put(s, {0, 0.5L, 0, 0});
+    s.SetEnergyLevel();
+    PumpEveryStep();
+    testing::TPostedCall press([] { StopDrawingFlag = true; });
+    press.Post();
+    EXPECT_THROW(s.PoincareStep(), EStopDrawing);
+    EXPECT_LE(s.T, 2 * s.TimeStep + 1e-18L);
+    EXPECT_FALSE(StopDrawingFlag);
+}
+
+TEST_F(HenonHeiles, CountingDialogTakesTheLevelAndRefusesWhatCanNotBeDrawn) {
+    THenonHeilesModel s;
+    Install(s);
+    forms.CountParam.AnswerOk({{0, "-0.125"}, {1, "-300"}, {2, "0"}}); // step 0: refused
+    forms.CountParam.AnswerOk({{2, "-0.02"}});
+    s.EditCountParams();
+    EXPECT_EQ(ui.Beeps, 1);
+    ASSERT_EQ(forms.CountParam.Shown.size(), 3u);
+    const char* rows[] = {"Energy", "Number of dots", "Initial time step"};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(forms.CountParam.Shown[i].Name, rows[i]);
+    EXPECT_EQ(s.Energy, 0.125L);
+    EXPECT_EQ(s.Iterations, 300);
+    EXPECT_EQ(s.TimeStep, -0.02L);
+
+    s.SeparatricesClick();
+    forms.CountParam.AnswerOk({{2, "0"}, {4, "0"}});
+    forms.CountParam.AnswerOk({{0, "0.1"}, {2, "50"}, {4, "2"}});
+    s.EditCountParams();
+    EXPECT_EQ(ui.Beeps, 2);
+    ASSERT_EQ(forms.CountParam.Shown.size(), 5u);
+    EXPECT_EQ(forms.CountParam.Shown[2].Name, "Number of partition subintervals");
+    EXPECT_EQ(s.Energy, 0.1L);
+    EXPECT_EQ(s.Division, 50);
+    EXPECT_EQ(s.SubHarmonic, 2);
+
+    s.DrawType = DrawTypes::Traject;
+    forms.CountParam.AnswerOk({{0, "7"}});
+    s.EditCountParams();
+    EXPECT_EQ(s.TimeInterval, 7);
+    EXPECT_EQ(forms.CountParam.Shown.size(), 2u);
+}
+
+TEST_F(HenonHeiles, CountSectionKeepsTheLevelAndSkipsBadValues) {
+    THenonHeilesModel s;
+    s.Energy = 0.0625L;
+    s.Iterations = 33;
+    const std::string file = TempFile("count.ini");
+    ASSERT_EQ(SaveSlideFile(file, false, [&] { s.WriteCountParams(); }), 1);
+    THenonHeilesModel t;
+    t.ReadCountParams(file);
+    EXPECT_EQ(t.Energy, 0.0625L);
+    EXPECT_EQ(t.Iterations, 33);
+    EXPECT_EQ(t.TimeStep, 0.01L);
+
+    const std::string bad = TempFile("bad.ini");
+    {
+        std::ofstream out(bad, std::ios::binary);
+        out << "[Count]\r\nTimeStep=0\r\nDivision=0\r\nSubHarmonic=0\r\nEnergy=abc\r\n\r\n";
+    }
+    t.ReadCountParams(bad);
+    EXPECT_EQ(t.Energy, 0.0625L);
+    EXPECT_EQ(t.TimeStep, 0.01L);
+    EXPECT_EQ(t.Division, 200);
+    EXPECT_EQ(t.SubHarmonic, 1);
 }
 
 } // namespace

@@ -26,13 +26,17 @@ TEST_F(MainWindowTest, EachBuiltInPdeSystemDrawsAndUndoesThroughTheWindow) {
         // A short run: ten steps, from a grid with a value off the colour range's middle at one node.
         system->TimeInterval = 10 * system->TimeStep;
         system->CurrentGrids.At(1, 3, 3) = system->ColorAxes[0]->Max;
+        const int drawnBefore = PixelsOfColor(Picture(), GraphSettings.DrawColor);
         main->Draw1->trigger();
         Settle();
         ASSERT_EQ(DrawingSaver->Count(), 1);
         EXPECT_NEAR(static_cast<double>(system->Time), static_cast<double>(system->TimeInterval), 1e-12);
         EXPECT_TRUE(ui.Messages.empty()) << (ui.Messages.empty() ? "" : ui.Messages.back());
         EXPECT_FALSE(main->Busy());
-        if (system->Rank() == 2) {
+        if (system->Rank() == 1) {
+            // The profile of U after the run, in the draw colour.
+            EXPECT_GT(PixelsOfColor(Picture(), GraphSettings.DrawColor), drawnBefore + 50);
+        } else {
             // The colour plane shows node (1, 1) in the colour its value has on the axis.
             const TColor colour = system->ColorAxes[0]->ColorOf(system->CurrentGrids.At(1, 1, 1));
             EXPECT_GT(PixelsOfColor(Picture(), colour), 50);
@@ -44,6 +48,29 @@ TEST_F(MainWindowTest, EachBuiltInPdeSystemDrawsAndUndoesThroughTheWindow) {
         EXPECT_EQ(system->Time, 0);
         EXPECT_EQ(system->CurrentGrids.At(1, 3, 3), system->ColorAxes[0]->Max);
     }
+}
+
+// The dialogs and slides of these systems are not there yet: the window says so and goes on.
+TEST_F(MainWindowTest, PdeCommandsNotYetThereSaySoAndLeaveTheSystemUsable) {
+    SelectByDialog("PDE (Diffusion)", "Thermal Conductivity 2D");
+    auto* system = dynamic_cast<TParabolicSystem*>(CurrentSystem);
+    ASSERT_NE(system, nullptr);
+    Settle();
+    for (QAction* command : {main->Count1, main->Graph1, main->InitialPoint1}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        ui.Messages.clear();
+        command->trigger();
+        Settle();
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(ui.Messages[0], "Sorry, not implemented yet");
+        EXPECT_FALSE(main->Busy());
+    }
+    system->TimeInterval = 5 * system->TimeStep;
+    ui.Messages.clear();
+    main->Draw1->trigger();
+    Settle();
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(DrawingSaver->Count(), 1);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tv::test {
 
@@ -57,12 +59,47 @@ struct TestAxes {
     TAxis* operator[](int k) { return &Axis[std::size_t(k)]; }
 };
 
-// Every dialog test runs with the English texts and the scripted message and help services.
+// Collects the warnings Qt prints while it lives (they point at misuse of Qt: an editor closed twice, a
+// painter on a dead device); what the offscreen platform says about its own limits is left out.
+class QtWarnings {
+public:
+    QtWarnings() {
+        collected().clear();
+        previous_ = qInstallMessageHandler(&Collect);
+    }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+    const std::vector<std::string>& Texts() const { return collected(); }
+
+private:
+    static std::vector<std::string>& collected() {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    static void Collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtDebugMsg || type == QtInfoMsg || text.startsWith("This plugin does not support"))
+            return;
+        collected().push_back(text.toStdString());
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Every dialog test runs with the English texts and the scripted message and help services, and fails
+// when Qt warned.
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override { LoadEnglishTexts(); }
-    void TearDown() override { LoadEnglishTexts(); }
+    void TearDown() override {
+        // Queued work of the last dialog (an editor's deferred close) runs before the count.
+        QApplication::processEvents();
+        EXPECT_EQ(warnings_.Texts(), std::vector<std::string>{});
+        LoadEnglishTexts();
+    }
     TestUi ui;
+
+private:
+    QtWarnings warnings_;
 };
 
 } // namespace tv::test

@@ -74,6 +74,56 @@ TEST_F(InitPointFormTest, TypedValueIsReadOnOk) {
     EXPECT_EQ(axes.X[3], 3) << "the dialog leaves the system to copy the values";
 }
 
+// The open cell editor is committed and closed once, whichever way the dialog is confirmed; a second
+// close of the same editor makes Qt warn, which fails the test. Enter in the editor ends the cell's edit
+// only; the next Enter is the dialog's OK.
+TEST_F(InitPointFormTest, AnOpenCellEditorIsCommittedOnceByEveryWayOfConfirming) {
+    const auto enter = [](QtInitPointForm& f, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(f.PointGrid->findChild<QLineEdit*>(), key, modifiers);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.isVisible());
+        QTest::keyClick(f.PointGrid, key, modifiers);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QtInitPointForm&)> confirm;
+    };
+    const std::vector<Case> cases = {
+        {"OK clicked", [](QtInitPointForm& f) { QTest::mouseClick(f.OkBtn(), Qt::LeftButton); }},
+        {"OK by the program", [](QtInitPointForm& f) { f.OkBtn()->click(); }},
+        {"Enter twice", [&](QtInitPointForm& f) { enter(f, Qt::Key_Return, Qt::NoModifier); }},
+        {"keypad Enter twice", [&](QtInitPointForm& f) { enter(f, Qt::Key_Enter, Qt::KeypadModifier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool changed = Run([&] {
+            TypeIntoCell(form.PointGrid, 1, "2.5");
+            c.confirm(form);
+        });
+        QApplication::processEvents();
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(form.Values[2], 2.5L);
+        EXPECT_FALSE(form.isVisible());
+        form.Values[2] = axes.X[2];
+    }
+}
+
+// A listener of the grid that reads the values while an edit is committed (as the user-system editor
+// does) must not make the grid close the editor a second time.
+TEST_F(DialogTest, AGridReadByItsListenerClosesTheCellEditorOnce) {
+    TGridEditor grid;
+    grid.SetRows({{"a", "1"}, {"b", "2"}});
+    std::vector<std::vector<std::string>> seen;
+    QObject::connect(&grid, &QTableWidget::itemChanged, [&] { seen.push_back(grid.ValueTexts()); });
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    TypeIntoCell(&grid, 1, "7");
+    EXPECT_EQ(grid.ValueTexts(), (std::vector<std::string>{"1", "7"}));
+    QApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"1", "7"}}));
+}
+
 TEST_F(InitPointFormTest, BadNumberBeepsSelectsTheCellAndKeepsTheDialogOpen) {
     for (const char* bad : kBadNumbers) {
         ui.Beeps = 0;

@@ -4,6 +4,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "core/GraphSettings.h"
+#include "core/System.h"
 #include "ui/ActionMenuItem.h"
 #include "ui/BuiltInSystems.h"
 
@@ -457,6 +458,31 @@ TEST_F(MainWindowTest, BoxedAxesToolbarAndPointPanelTogglesRedrawThePlot) {
     EXPECT_EQ(main->Picture().Width(), main->PlotControl()->width());
     EXPECT_EQ(DifferentPixels(Picture(), Screen()), 0);
     EXPECT_EQ(DrawingSaver->Count(), 1);
+}
+
+// Every line of the state text shows whole in the font in use, however large its values grow (the time of
+// a long Lorenz run passes 100000); the plot follows the panel's width.
+TEST_F(MainWindowTest, ThePointPanelHoldsTheWholeStateText) {
+    TSystem* lorenz = SystemList->Objects(SystemList->IndexOf("Lorenz"));
+    main->SelectSystem(lorenz);
+    Settle();
+    ASSERT_EQ(CurrentSystem, lorenz);
+    EXPECT_GE(main->PointPanel->width(), TTvMainForm::PointPanelWidth);
+    for (const long double value : {0.5L, -105005.123456L, 3.5e11L, 1.25L}) {
+        SCOPED_TRACE(double(value));
+        for (const auto& axis : lorenz->Axes[lorenz->DrawType])
+            if (axis && !axis->Name.empty() && axis->Value)
+                *axis->Value = value;
+        main->ShowStateText();
+        Settle();
+        const QLabel* label = main->InitialPointLabel;
+        const QStringList lines = label->text().split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 4); // x1, x2, x3 and t
+        for (const QString& line : lines)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+                << line.toStdString();
+        EXPECT_EQ(main->Picture().Width(), main->PlotControl()->width());
+    }
 }
 
 TEST_F(MainWindowTest, ResizingRedrawsTheStoredDrawingsAtTheNewSize) {

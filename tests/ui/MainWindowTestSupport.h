@@ -67,6 +67,8 @@ protected:
         Settle();
     }
     void TearDown() override {
+        QApplication::processEvents();
+        EXPECT_EQ(warnings_.Texts(), std::vector<std::string>{});
         forms.reset();
         qunsetenv("TAVREL_DATA_DIR");
         LoadEnglishTexts();
@@ -128,6 +130,7 @@ protected:
     TTvMainForm* main = nullptr;
 
 private:
+    QtWarnings warnings_; // Qt's warnings fail the test, the main window's dialogs included
     QTemporaryDir dataDir_;
 };
 

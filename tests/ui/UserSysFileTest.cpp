@@ -121,8 +121,9 @@ TEST(UserSystemKeys, ABadDefinitionIsRefusedWithWhatIsWrong) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"Category=C\nText1=x1\n", failed},
         {"Type=map\nCategory=C\nText1=x1\n", failed + "\r\nError: System of unknown type map"},
-        {"Type=Diffusion 1D\nCategory=C\nDimension=1\nText1=x1\n",
-         failed + "\r\nError: System of unknown type Diffusion 1D"},
+        {"Type=Diffusion 3D\nCategory=C\nDimension=1\nText1=x1\n",
+         failed + "\r\nError: System of unknown type Diffusion 3D"},
+        {"Type=Diffusion 1D\nCategory=C\nDimension=11\nText1=x1\n", failed + "\r\nDimension=11"},
         {"Type=Map\nText1=x1\n", failed},
         {"Type=Map\nCategory= \t \nText1=x1\n", failed},
         {"Type=Diff. eq.\nCategory=C\nText1=x1\n", failed},
@@ -310,11 +311,11 @@ TEST_F(UserSysFileTest, BrokenFilesLoadWhatIsGoodAndLoseNothingLater) {
              section("Good", good),
          {"Good"},
          {"[Long]: Error: Failed to read configuration file\r\nError: Invalid entry of system's notation"}},
-        {"a type this program cannot build yet",
+        {"a diffusion system",
          head + "Count=2\r\nS1=Heat\r\nS2=Good\r\n" +
              section("Heat", "Type=Diffusion 1D\r\nCategory=PDE\r\nDimension=1\r\nText1= d2x(u1)\r\n") +
              section("Good", good),
-         {"Good"},
+         {"Heat", "Good"},
          {}},
     };
     for (const Case& c : cases) {
@@ -364,7 +365,7 @@ TEST_F(UserSysFileTest, RemovingASystemKeepsEveryOtherEntryAsItStands) {
         "[first]\r\nType=Map\r\nCategory=Maps\r\nText1= x1\r\nText2= x2\r\n";
     WriteFile(content);
     EXPECT_EQ(LoadUserSystemsFile(UserSystemsFileName).size(), 2u); // Bad, and "first" after "First"
-    ASSERT_EQ(Registered(), (std::vector<std::string>{"First", "Third"}));
+    ASSERT_EQ(Registered(), (std::vector<std::string>{"First", "Heat", "Third"}));
 
     EXPECT_TRUE(RewriteUserSystems(SystemList->Objects(0)));
     EXPECT_TRUE(ui.Messages.empty());

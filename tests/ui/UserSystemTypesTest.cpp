@@ -6,6 +6,7 @@
 #include "core/ForcedSystem.h"
 #include "core/MapSystem.h"
 #include "core/UserSystems.h"
+#include "pde/PDESys.h"
 #include "platform/Errors.h"
 #include "systems/Cyl2Pi.h"
 #include "systems/FrBound.h"
@@ -35,8 +36,8 @@ TEST_F(UserSystemTypesTest, EachTypeNameBuildsItsClassWithItsDimensionRule) {
         {"Diff. eq. with 3/2 deg. of freedom", true, true, TUserFamily::ForcedODE, 2},
         {"Diff. eq. with 3/2 deg. on cyl.(2Pi)", true, true, TUserFamily::ForcedODE, 2},
         {"Diff. eq. with 3/2 deg. on torus (2Pi)", true, true, TUserFamily::ForcedODE, 2},
-        {"Diffusion 1D", false, false, TUserFamily::Diffusion, 1},
-        {"Diffusion 2D", false, false, TUserFamily::Diffusion, 1},
+        {"Diffusion 1D", true, false, TUserFamily::Diffusion, 1},
+        {"Diffusion 2D", true, false, TUserFamily::Diffusion, 1},
     };
     ASSERT_EQ(std::size(rows), UserSystemTypeNames.size());
     std::vector<std::string> offered;
@@ -88,13 +89,17 @@ TEST_F(UserSystemTypesTest, EachTypeNameBuildsItsClassWithItsDimensionRule) {
     EXPECT_NE(dynamic_cast<TDiffEq3_2OnTorus2PiSystem*>(
                   NewUserSystemOfType("Diff. eq. with 3/2 deg. on torus (2Pi)", fixed, value).get()),
               nullptr);
+    EXPECT_NE(dynamic_cast<TParabolic1DSystem*>(NewUserSystemOfType("Diffusion 1D", fixed, value).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TParabolic2DSystem*>(NewUserSystemOfType("Diffusion 2D", fixed, value).get()),
+              nullptr);
     auto forced = NewUserSystemOfType("Diff. eq. with 3/2 deg. of freedom", fixed, value);
     EXPECT_EQ(static_cast<TDiffEq3_2System&>(*forced).GetFrequency(), 1.0L);
     EXPECT_FALSE(static_cast<TDiffEq3_2System&>(*forced).FrequencyByParam);
 }
 
 TEST_F(UserSystemTypesTest, AnotherNameIsRefusedWithItsText) {
-    for (const char* name : {"map", "Map ", "", "Diffusion 1D"}) {
+    for (const char* name : {"map", "Map ", "", "Diffusion 3D", "diffusion 1D"}) {
         SCOPED_TRACE(name);
         bool fixed = false;
         std::int32_t value = 0;

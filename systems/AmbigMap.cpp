@@ -1,0 +1,471 @@
+#include "systems/AmbigMap.h"
+
+#include <algorithm>
+#include <array>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "core/EPSFile.h"
+#include "core/GraphSettings.h"
+#include "core/IniFile.h"
+#include "core/ProgressGauge.h"
+#include "core/Saver.h"
+#include "core/Slide.h"
+#include "core/SystemDialogs.h"
+#include "core/TvConsts.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Extended.h"
+#include "platform/FpGuard.h"
+#include "platform/NumText.h"
+#include "platform/Pump.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+std::int32_t Int32At(const unsigned char* p) {
+    std::int32_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void SetPens(Canvas* canvas1, Canvas* canvas2, TColor colour) {
+    for (Canvas* c : {canvas1, canvas2})
+        if (c)
+            c->SetPenColor(colour);
+}
+
+// What happens between two plotted images: a look at the pump, the faults that event handling left
+// behind forgotten, the pens put back after a repaint replayed the records, and Esc.
+class TImageLoop {
+public:
+    TImageLoop(Canvas* canvas1, Canvas* canvas2, TColor colour)
+        : Canvas1_(canvas1), Canvas2_(canvas2), Colour_(colour), Passes_(PumpPasses()) {}
+
+    void Between() {
+        ProcessMessages();
+        if (PumpPasses() != Passes_) {
+            Passes_ = PumpPasses();
+            ClearFpFaults();
+        }
+        if (GraphSettings.RepaintedWhileDrawing) {
+            GraphSettings.RepaintedWhileDrawing = false;
+            SetPens(Canvas1_, Canvas2_, Colour_);
+        }
+        if (StopDrawingFlag) {
+            StopDrawingFlag = false;
+            throw EStopDrawing(SDrawingCanceled);
+        }
+    }
+
+private:
+    Canvas* Canvas1_;
+    Canvas* Canvas2_;
+    TColor Colour_;
+    std::uint64_t Passes_;
+};
+
+// Keeps the point of a system while records are replayed through it: a repaint must not move the point
+// the next tree starts from.
+class TPointKeeper {
+public:
+    explicit TPointKeeper(TSystem& system) : System_(system), X_(system.X), XPrev_(system.XPrev) {}
+    ~TPointKeeper() {
+        System_.X = X_;
+        System_.XPrev = XPrev_;
+    }
+    TPointKeeper(const TPointKeeper&) = delete;
+    TPointKeeper& operator=(const TPointKeeper&) = delete;
+
+private:
+    TSystem& System_;
+    decltype(TSystem::X) X_;
+    decltype(TSystem::XPrev) XPrev_;
+};
+
+// Field i (0-based) of a comma-separated line; with rest, the text from field i to the end of the line.
+std::string LineField(const std::string& line, std::size_t i, bool rest = false) {
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < i; ++k) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string::npos)
+            return {};
+        start = comma + 1;
+    }
+    const std::size_t end = rest ? std::string::npos : line.find(',', start);
+    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A levels value of a slide line: above the limit it becomes 1.
+std::int32_t SlideLevels(const std::string& text) {
+    const std::int32_t levels = StrToInt(text);
+    return levels > MaxAmbigSteps ? 1 : levels;
+}
+
+} // namespace
+
+TAmbigMapSystem::TAmbigMapSystem() {
+    Branches = 2;
+    Iterations = 1;
+}
+
+TAmbigMapSystem::~TAmbigMapSystem() = default;
+
+void TAmbigMapSystem::ApplyMap(std::span<const long double, MaxDimension>,
+                               std::span<long double, MaxAmbigValues>) {
+    Abstract("ApplyMap");
+}
+
+std::int32_t TAmbigMapSystem::HeaderSize(char kind) const {
+    return kind == 'P' ? 9 + ExtendedSize * Dimension : 9;
+}
+
+// ---- Plotting ----
+
+bool TAmbigMapSystem::InsideWindow() const {
+    if (WindowDim != 2 && WindowDim != 3)
+        return false;
+    for (int i = 1; i <= WindowDim; ++i) {
+        const TAxis* a = CurAxis[static_cast<std::size_t>(i)];
+        if (!a || !a->Value)
+            return false;
+        const long double v = *a->Value;
+        if (!(a->Min < v && v < a->Max))
+            return false;
+    }
+    return true;
+}
+
+void TAmbigMapSystem::PlotPoint(TColor colour, Canvas* canvas1, Canvas* canvas2) {
+    if (!InsideWindow())
+        return;
+    std::int32_t x = 0, y = 0;
+    GetScreenPoint(x, y);
+    if (canvas1)
+        canvas1->SetPixel(x, y, colour);
+    if (canvas2)
+        canvas2->SetPixel(x, y, colour);
+}
+
+void TAmbigMapSystem::PlotPointEPS(TEPSFile& eps) {
+    if (!InsideWindow())
+        return;
+    long double x = 0, y = 0;
+    GetScreenPointF(x, y);
+    eps.Dot(static_cast<float>(x), static_cast<float>(y));
+}
+
+// ---- Drawing ----
+
+bool TAmbigMapSystem::HoldsLastLevel() const {
+    const long double points = std::trunc(std::pow(static_cast<long double>(Branches), Depth));
+    return static_cast<long double>(NextLevel.size()) == points * Dimension;
+}
+
+std::int16_t TAmbigMapSystem::DrawMap(Canvas* canvas1, Canvas* canvas2) {
+    if (!DrawingSaver)
+        throw Exception("No drawing store");
+    if (Dimension < 1 || Dimension > MaxDimension || Branches < 1 || Branches * Dimension > MaxAmbigValues)
+        throw ERangeError("A multi-valued map has at most " + std::to_string(MaxAmbigValues) +
+                          " image values per point");
+    Stopped_ = false;
+    const TColor colour = GraphSettings.DrawColor;
+    SetPens(canvas1, canvas2, colour);
+    GraphSettings.RepaintedWhileDrawing = false;
+    DrawingSaver->AddStream(0);
+    const std::int32_t record = DrawingSaver->CurrentIndex();
+    WriteInt32(*DrawingSaver, colour);
+    std::copy_n(X.begin() + 1, Dimension, XPrev.begin() + 1);
+    try {
+        ComputeLevels(canvas1, canvas2, record);
+    } catch (const std::exception& e) {
+        Stopped_ = dynamic_cast<const EStopDrawing*>(&e) != nullptr;
+        Messages().ShowMessage(e.what());
+        std::copy_n(XPrev.begin() + 1, Dimension, X.begin() + 1);
+        StartNewSeparatrix = true;
+        return 0;
+    }
+    return 1;
+}
+
+void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32_t record) {
+    TSaver& saver = *DrawingSaver;
+    const TColor colour = GraphSettings.DrawColor;
+    const std::int32_t n = Dimension;
+    const std::int32_t perParent = Branches * n;
+    FpGuard guard;
+
+    // A level emptied meanwhile (Clear) cannot be continued: the tree starts anew.
+    if (!StartNewSeparatrix && !HoldsLastLevel())
+        StartNewSeparatrix = true;
+    const char kind = StartNewSeparatrix ? 'P' : 'C';
+    WriteByte(saver, static_cast<std::uint8_t>(kind));
+    WriteInt32(saver, Iterations);
+    if (kind == 'P') {
+        StartNewSeparatrix = false;
+        for (std::int32_t j = 1; j <= n; ++j)
+            WriteExtended(saver, X[static_cast<std::size_t>(j)]);
+        CurrentLevel.clear();
+        NextLevel.assign(X.begin() + 1, X.begin() + 1 + n);
+        Depth = 0;
+        PlotPoint(colour, canvas1, canvas2);
+    }
+
+    const long double branches = Branches;
+    const long double last = static_cast<long double>(Depth) + Iterations;
+    if (std::pow(branches, last) >= MaxAmbigPoints) {
+        saver.DeleteLast();
+        throw Exception(STooManyPoints);
+    }
+    // Everything the drawing stores is set aside once, so that the appends never move the data.
+    long double bytes = HeaderSize(kind);
+    long double lastLevel = 0;
+    for (std::int64_t level = std::int64_t{Depth} + 1; level <= static_cast<std::int64_t>(last); ++level) {
+        lastLevel = std::trunc(std::pow(branches, static_cast<long double>(level)));
+        bytes += lastLevel * n * ExtendedSize;
+    }
+    try {
+        if (bytes > static_cast<long double>(MaxStreamSize))
+            throw std::bad_alloc();
+        saver.Reserve(record, static_cast<std::size_t>(bytes));
+        // The level read and the level written take turns: each may have to hold the last level.
+        const auto values = static_cast<std::size_t>(lastLevel * n);
+        CurrentLevel.reserve(values);
+        NextLevel.reserve(values);
+    } catch (const std::exception& e) {
+        throw Exception(STooManyPoints + ":\n" + e.what());
+    }
+
+    TImageLoop loop(canvas1, canvas2, colour);
+    std::array<long double, MaxAmbigValues> images{};
+    std::array<unsigned char, MaxAmbigValues * ExtendedSize> packed{};
+    const std::span<const long double, MaxDimension> point(X.data() + 1, MaxDimension);
+    for (std::int32_t lev = 1; lev <= Iterations; ++lev) {
+        std::swap(CurrentLevel, NextLevel);
+        NextLevel.clear();
+        const std::size_t parents = CurrentLevel.size() / static_cast<std::size_t>(n);
+        for (std::size_t i = 0; i < parents; ++i) {
+            std::copy_n(CurrentLevel.begin() + static_cast<std::ptrdiff_t>(i * n), n, X.begin() + 1);
+            ApplyMap(point, images);
+            if (std::fetestexcept(FaultFlags))
+                CheckFpFaults();
+            NextLevel.insert(NextLevel.end(), images.begin(), images.begin() + perParent);
+            for (std::int32_t k = 0; k < perParent; ++k)
+                PutExtended(images[static_cast<std::size_t>(k)], packed.data() + ExtendedSize * k);
+            saver.Write(packed.data(), perParent * ExtendedSize);
+            for (std::int32_t b = 0; b < Branches; ++b) {
+                std::copy_n(images.begin() + b * n, n, X.begin() + 1);
+                WrapPoint();
+                PlotPoint(colour, canvas1, canvas2);
+                loop.Between();
+            }
+        }
+        DrawProgressGauge->SetProgress(static_cast<std::int32_t>(Round(lev * 100.0L / Iterations)));
+        ++Depth;
+    }
+}
+
+template <class OnColour, class OnPoint>
+void TAmbigMapSystem::WalkRecords(OnColour onColour, OnPoint onPoint) {
+    if (!DrawingSaver)
+        return;
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+    const std::int64_t pointSize = ExtendedSize * n;
+    if (n == 0)
+        return;
+    const TPointKeeper keep(*this);
+    for (std::int32_t i = 0; i < DrawingSaver->Count(); ++i) {
+        const std::int64_t size = DrawingSaver->StreamSize(i);
+        const unsigned char* p = DrawingSaver->StreamMemory(i);
+        if (size < 4)
+            continue;
+        onColour(static_cast<TColor>(Int32At(p)));
+        if (size < 5)
+            continue;
+        const char kind = static_cast<char>(p[4]);
+        // The points follow the header; the start point of a new tree is not part of the picture again.
+        std::int64_t offset = kind == 'C' ? 9 : kind == 'P' ? 9 + pointSize : 5;
+        for (; offset + pointSize <= size; offset += pointSize) {
+            for (std::int32_t j = 0; j < n; ++j)
+                X[static_cast<std::size_t>(j + 1)] = GetExtended(p + offset + ExtendedSize * j);
+            WrapPoint();
+            onPoint();
+        }
+    }
+}
+
+std::int16_t TAmbigMapSystem::RedrawMap(Canvas* canvas1, Canvas* canvas2) {
+    TColor colour = clBlack;
+    WalkRecords(
+        [&](TColor c) {
+            colour = c;
+            SetPens(canvas1, canvas2, c);
+        },
+        [&] { PlotPoint(colour, canvas1, canvas2); });
+    return 1;
+}
+
+std::int16_t TAmbigMapSystem::ReplayMapEPS(TEPSFile& eps, Canvas&) {
+    WalkRecords([&](TColor c) { eps.SetColor(c); }, [&] { PlotPointEPS(eps); });
+    return 1;
+}
+
+std::int16_t TAmbigMapSystem::DeleteLastMap() {
+    if (DrawingSaver && DrawingSaver->Count() > 0) {
+        DrawingSaver->DeleteLast();
+        StartNewSeparatrix = true;
+    }
+    return 1;
+}
+
+std::int16_t TAmbigMapSystem::RestoreLastDrawingState() {
+    if (!DrawingSaver || DrawingSaver->Count() == 0 || DrawType != DrawTypes::Map)
+        return 1;
+    const std::int32_t last = DrawingSaver->Count() - 1;
+    if (DrawingSaver->StreamSize(last) >= 4)
+        GraphSettings.DrawColor = Int32At(DrawingSaver->StreamMemory(last));
+    return 1;
+}
+
+std::int16_t TAmbigMapSystem::ClearData() {
+    CurrentLevel = {};
+    NextLevel = {};
+    return TSystem::ClearData();
+}
+
+// ---- Counting settings ----
+
+void TAmbigMapSystem::TakeLevels(long double value) {
+    const long double v = std::trunc(std::abs(value));
+    Iterations = v > MaxAmbigSteps ? MaxAmbigSteps + 1 : static_cast<std::int32_t>(v);
+}
+
+void TAmbigMapSystem::CheckIterations() {
+    if (Iterations <= 0 || Iterations > MaxAmbigSteps) {
+        Messages().Beep();
+        Iterations = 1;
+    }
+}
+
+std::int16_t TAmbigMapSystem::EditCountParams() {
+    if (DrawType != DrawTypes::Map)
+        return 1;
+    TCountParamForm& form = *Dialogs().CountParamForm;
+    long double error = 0;
+    if (form.Execute(false, {SNumberOfSteps}, {}, {}, error, {Iterations}))
+        TakeLevels(form.Values[1]);
+    CheckIterations();
+    return 1;
+}
+
+std::int16_t TAmbigMapSystem::ReadCountParams(const std::string& fileName) {
+    std::string text;
+    std::int32_t value = 0;
+    if (ReadIniString(fileName, "[Count]", "Iterations", text) == 1 && TryStrToInt(text, value))
+        Iterations = value;
+    return 1;
+}
+
+std::int16_t TAmbigMapSystem::WriteCountParams() {
+    if (!SlideFile)
+        throw Exception("No slide file is open for writing");
+    SlideFile->WriteLine("[Count]");
+    SlideFile->WriteLine("Iterations=" + std::to_string(Iterations));
+    SlideFile->WriteLine();
+    return 1;
+}
+
+// ---- Slides ----
+
+std::string TAmbigMapSystem::AmbigMapDrawingLine(std::int32_t index) const {
+    const std::int64_t size = DrawingSaver->StreamSize(index);
+    const unsigned char* p = DrawingSaver->StreamMemory(index);
+    if (size < 9)
+        return {};
+    const char kind = static_cast<char>(p[4]);
+    if (kind != 'P' && kind != 'C')
+        return {};
+    if (kind == 'P' && size < HeaderSize('P'))
+        return {};
+    std::string line = Format("%d,%s,%d", Int32At(p), std::string(1, kind), Int32At(p + 5));
+    if (kind == 'P')
+        for (std::int32_t j = 0; j < Dimension; ++j)
+            line += Format(",%g", GetExtended(p + 9 + ExtendedSize * j));
+    return line;
+}
+
+std::int16_t TAmbigMapSystem::SaveSlide(const std::string& fileName, bool) {
+    // The drawings are recomputed from their lines: the data would only repeat them.
+    return SaveSlideFile(fileName, false, [this] {
+        WriteSystemAndGraph();
+        WriteCountParams();
+        SlideFile->WriteLine("[Drawing]");
+        std::int32_t k = 0;
+        for (std::int32_t i = 0; DrawingSaver && i < DrawingSaver->Count(); ++i) {
+            const std::string line = AmbigMapDrawingLine(i);
+            if (!line.empty())
+                SlideFile->WriteLine("D" + std::to_string(++k) + "=" + line);
+        }
+    });
+}
+
+void TAmbigMapSystem::ApplyAmbigDrawingLine(const std::string& value) {
+    GraphSettings.DrawColor = StrToInt(LineField(value, 0));
+    const std::string kindField = LineField(value, 1);
+    const char kind = kindField.empty() ? '\0' : kindField[0];
+    if (kind == 'C') {
+        Iterations = SlideLevels(LineField(value, 2, true));
+    } else if (kind == 'P') {
+        const std::int32_t levels = SlideLevels(LineField(value, 2));
+        std::array<long double, MaxDimension + 1> start{};
+        for (std::int32_t j = 1; j <= Dimension; ++j)
+            start[static_cast<std::size_t>(j)] = StrToFloat(LineField(value, 2 + j, j == Dimension));
+        Iterations = levels;
+        std::copy_n(start.begin() + 1, Dimension, X.begin() + 1);
+        StartNewSeparatrix = true;
+    }
+}
+
+std::int16_t TAmbigMapSystem::LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) {
+    const std::string file = fileName.empty() ? DefaultSlide : fileName;
+    if (file.empty())
+        return 1;
+    const std::vector<std::string> lines = ReadDrawingLines(file);
+    if (ReadSystemAndGraph(file) != 1) {
+        Messages().ShowMessage(SInvalidSlideFile);
+        return 0;
+    }
+    ReadCountParams(file);
+    if (Iterations > MaxAmbigSteps)
+        Iterations = 1;
+    SetScale();
+    DrawAxes(true, canvas1, canvas2);
+    const std::int64_t count = static_cast<std::int64_t>(lines.size());
+    for (std::int64_t k = 1; k <= count; ++k) {
+        try {
+            ApplyAmbigDrawingLine(lines[static_cast<std::size_t>(k - 1)]);
+        } catch (const EConvertError&) {
+            continue; // an unreadable line is passed over
+        }
+        LoadProgressGauge->SetProgress(static_cast<std::int32_t>(k * 100 / (count + 1)));
+        Draw(canvas1, canvas2);
+        // Esc ended the drawing of the line (with its message): the rest of the slide is not drawn.
+        if (Stopped_)
+            return 1;
+    }
+    return 1;
+}
+
+// ---- Menu items ----
+
+TSpareItemTable TAmbigMapSystem::SpareItems() const {
+    return {{}, TSeparators::Hidden};
+}
+
+} // namespace tv
