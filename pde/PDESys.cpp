@@ -1,6 +1,7 @@
 #include "pde/PDESys.h"
 
 #include "core/DiffEqSystem.h"
+#include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
@@ -492,6 +493,7 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
     std::int32_t progress = -1;
     bool drawn = true;
     FpGuard guard;
+    TDrawingLoop loop;
     try {
         for (std::int64_t s = 1; s <= steps; ++s) {
             const long double dt = s == steps ? lastStep : TimeStep;
@@ -521,22 +523,23 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
                 throw EPrecisionError(SPrecisionError + "\r\n" + Format("err = %.19g", e));
             WriteStepEntry();
             PrevTime = Time;
-            PumpDuringStep(guard);
+            if (loop.PumpEvents())
+                guard.Clear();
             GraphSettings.RepaintedWhileDrawing = false;
-            TestStopDrawing();
+            TDrawingLoop::TestStop();
         }
     } catch (const EZeroDivide& e) {
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     } catch (const EOverflow& e) {
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     } catch (const EUnderflow& e) {
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     } catch (const EFormulaRuntime& e) {
         // The user's formula failed at some node: one message, like a floating-point fault.
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     }
     // The last steps since the last picture are shown too, so the picture matches the grid.

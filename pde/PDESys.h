@@ -373,10 +373,6 @@ public:
     long double Delta(std::int32_t k) override;
     long double DX(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
-    // The profile of the variable on the vertical axis over the node index on the horizontal one, in the
-    // draw colour, over what is drawn already.
-    std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
-
     long double BoundaryValue(std::int32_t k, std::int32_t i) const;
     void StoreBoundaryValues(std::int32_t k) override;
     // As in two dimensions; under fixed boundaries the two end nodes get derivative 0.
