@@ -523,10 +523,8 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
                 throw EPrecisionError(SPrecisionError + "\r\n" + Format("err = %.19g", e));
             WriteStepEntry();
             PrevTime = Time;
-            if (loop.PumpEvents())
-                guard.Clear();
-            GraphSettings.RepaintedWhileDrawing = false;
-            TDrawingLoop::TestStop();
+            // The colour plane or curve is painted from the grid, so a repaint needs no pen set again.
+            loop.Step();
         }
     } catch (const EZeroDivide& e) {
         ShowDrawingFault(e);
