@@ -257,9 +257,9 @@ std::int16_t TParabolicSystem::RedrawPicture(Canvas* canvas1, Canvas* canvas2) {
     case 0:
         return Rank() == 2 ? DrawColorPlane(canvas1, canvas2) : 0;
     case 1:
-        return DrawSpatialPlot(canvas1, canvas2);
+        return RedrawSpatialPlot(canvas1, canvas2);
     case 2:
-        return 1; // the time plot is redrawn from the records
+        return DrawTimePlotFromHistory(canvas1, canvas2);
     default:
         return 0;
     }
