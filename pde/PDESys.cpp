@@ -1,6 +1,7 @@
 #include "pde/PDESys.h"
 
 #include "core/DiffEqSystem.h"
+#include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
@@ -103,15 +104,6 @@ std::int16_t TParabolicSystem::ClearExtraData() {
     return 1;
 }
 
-std::int16_t TParabolicSystem::EditCountParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditGraphParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditInitialPoint() {
-    throw Exception(SNotImplemented);
-}
 std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
     throw Exception(SNotImplemented);
 }
@@ -492,6 +484,7 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
     std::int32_t progress = -1;
     bool drawn = true;
     FpGuard guard;
+    TDrawingLoop loop(canvas1, canvas2, GraphSettings.DrawColor);
     try {
         for (std::int64_t s = 1; s <= steps; ++s) {
             const long double dt = s == steps ? lastStep : TimeStep;
@@ -521,22 +514,22 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
                 throw EPrecisionError(SPrecisionError + "\r\n" + Format("err = %.19g", e));
             WriteStepEntry();
             PrevTime = Time;
-            PumpDuringStep(guard);
+            loop.Pump();
             GraphSettings.RepaintedWhileDrawing = false;
-            TestStopDrawing();
+            TDrawingLoop::TestStop();
         }
     } catch (const EZeroDivide& e) {
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     } catch (const EOverflow& e) {
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     } catch (const EUnderflow& e) {
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     } catch (const EFormulaRuntime& e) {
         // The user's formula failed at some node: one message, like a floating-point fault.
-        ShowArithmeticError(e);
+        ShowDrawingFault(e);
         return 0;
     }
     // The last steps since the last picture are shown too, so the picture matches the grid.
