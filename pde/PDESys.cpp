@@ -484,7 +484,7 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
     std::int32_t progress = -1;
     bool drawn = true;
     FpGuard guard;
-    TDrawingLoop loop(canvas1, canvas2, GraphSettings.DrawColor);
+    TDrawingLoop loop;
     try {
         for (std::int64_t s = 1; s <= steps; ++s) {
             const long double dt = s == steps ? lastStep : TimeStep;
@@ -514,9 +514,8 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
                 throw EPrecisionError(SPrecisionError + "\r\n" + Format("err = %.19g", e));
             WriteStepEntry();
             PrevTime = Time;
-            loop.Pump();
-            GraphSettings.RepaintedWhileDrawing = false;
-            TDrawingLoop::TestStop();
+            // The colour plane or curve is painted from the grid, so a repaint needs no pen set again.
+            loop.Step();
         }
     } catch (const EZeroDivide& e) {
         ShowDrawingFault(e);

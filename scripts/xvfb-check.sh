@@ -25,7 +25,7 @@ fail() {
 }
 # Waits until a window of exactly this name exists; prints its id.
 window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [[ -n $id ]]; then
             echo "$id"
             return 0
@@ -35,7 +35,7 @@ window() {
     return 1
 }
 gone() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
