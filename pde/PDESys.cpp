@@ -104,15 +104,6 @@ std::int16_t TParabolicSystem::ClearExtraData() {
     return 1;
 }
 
-std::int16_t TParabolicSystem::EditCountParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditGraphParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditInitialPoint() {
-    throw Exception(SNotImplemented);
-}
 std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
     throw Exception(SNotImplemented);
 }
