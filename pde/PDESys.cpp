@@ -113,12 +113,6 @@ std::int16_t TParabolicSystem::EditGraphParams() {
 std::int16_t TParabolicSystem::EditInitialPoint() {
     throw Exception(SNotImplemented);
 }
-std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::SaveSlide(const std::string&, bool) {
-    throw Exception(SNotImplemented);
-}
 
 // ---- Variables, node count and blocks ----
 
