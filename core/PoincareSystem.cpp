@@ -340,7 +340,7 @@ std::int16_t TDiffEqPoincMapSystem::ReadCountParams(const std::string& fileName)
 
 // ---- Sections on an energy level ----
 
-std::int16_t TDiffEqSpecMapSystem::DeleteLastPoincare() {
+std::int16_t TDiffEqPoincMapSystem::DeleteLastSectionRecord() {
     if (!DrawingSaver || DrawingSaver->Count() == 0)
         return 1;
     const std::uint8_t kind = RecordKind(*DrawingSaver, DrawingSaver->Count() - 1);
@@ -561,6 +561,10 @@ std::int16_t TDiffEqSpecMapSystem::SavePoincareSlide(const std::string& fileName
             }
         }
     });
+}
+
+std::int16_t TDiffEqSpecMapSystem::DeleteLastPoincare() {
+    return DeleteLastSectionRecord();
 }
 
 void TDiffEqSpecMapSystem::SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h) {

@@ -661,6 +661,47 @@ TEST_F(MapSystemTest, CountingDialogStaysOpenOnASeparatrixItCanNotDraw) {
     EXPECT_EQ(s.SeparIterations, 9);
 }
 
+TEST_F(MapSystemTest, RepaintDuringASeparatrixKeepsItsColour) {
+    // A repaint replays the records through the pens; the separatrix being drawn goes on in its own
+    // colour, so that the picture is the one its replay paints (the start pixel aside).
+    class TRepaintedHenon : public TBuiltInHenon {
+    public:
+        void ApplyMap(std::span<const long double, MaxDimension> x,
+                      std::span<long double, MaxDimension> y) override {
+            TBuiltInHenon::ApplyMap(x, y);
+            if (Calls == RepaintAt) {
+                for (Canvas* c : Canvases)
+                    c->SetPenColor(clRed); // as the replay of a red record leaves them
+                GraphSettings.RepaintedWhileDrawing = true;
+            }
+        }
+        int RepaintAt = -1;
+        std::vector<Canvas*> Canvases;
+    };
+    TRepaintedHenon s;
+    s.Canvases = {&screen, &picture};
+    Install(s);
+    Prepare(s);
+    SetSeparatrixMode(s, true);
+    s.StartNewSeparatrix = true;
+    s.Division = 40;
+    s.SeparIterations = 2;
+    s.X[1] = HenonFixedX() + 0.01L;
+    s.X[2] = HenonB * HenonFixedX();
+    GraphSettings.DrawColor = clBlue;
+    const TPoint start = s.GetScreenPos();
+    s.RepaintAt = 10;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const QImage drawn = picture.Image().copy();
+
+    ImageCanvas other(640, 480);
+    s.Redraw(nullptr, &other);
+    std::set<std::pair<int, int>> where;
+    DifferingPixels(drawn, other.Image(), &where);
+    for (const auto& [x, y] : where)
+        EXPECT_EQ(TPoint({x, y}), start);
+}
+
 TEST_F(MapSystemTest, EscStopsTheLoopAndKeepsWhatWasComputed) {
     TBuiltInHenon s;
     Install(s);
