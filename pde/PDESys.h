@@ -86,10 +86,27 @@ public:
     std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RestoreLastDrawingState() override;
-    // The slides of these systems are still to come: until then they say so ("Sorry, not implemented
-    // yet") instead of using the slides of the other branches, which know nothing of grids.
+    // ---- Slides (pde/PDESlides.cpp) ----
+
+    // A slide holds the settings, the start grid and one [Drawing] line per stored run; loading runs
+    // the lines again. [System], [Graph], [ColorPlane] (two dimensions) and [Count] are judged as one
+    // whole against the node count that will be in force: a refused slide changes nothing.
     std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
+    std::int16_t WriteSystemAndGraph() override;
+    std::int16_t ReadSystemAndGraph(const std::string& fileName) override;
+    std::int16_t WriteCountParams() override;
+    std::int16_t ReadCountParams(const std::string& fileName) override;
+    // [InitialDistr]: the start state of the first stored run, else the present time and grid.
+    void WriteInitialDistribution();
+    // The time and the node lines of section ("[InitialDistr]" or "[CurrentDistr]") into Time and
+    // CurrentGrids, in one pass; the first line that does not fit ends the reading.
+    void ReadDistribution(const std::string& fileName, const std::string& section);
+    // The [Drawing] value of record index of the drawing store.
+    std::string DrawingLineOf(std::int32_t index) const;
+    // Reads the fields of one [Drawing] value into the settings, each as soon as it is parsed; raises
+    // at the first field that does not parse or does not fit the grid.
+    void ApplyDrawingLine(const std::string& value);
 
     // ---- The dialogs ----
 
@@ -220,6 +237,10 @@ protected:
     virtual long double StepMethod(long double& t, long double dt) = 0;
     virtual std::string MethodName() const = 0;
     virtual void SelectMethod(const std::string& name) = 0;
+    // The method list of the dimension, for the slides: its size, entry i's text, and entry i in use.
+    virtual std::int32_t MethodListCount() const = 0;
+    virtual std::string MethodListName(std::int32_t i) const = 0;
+    virtual void UseListedMethod(std::int32_t i) = 0;
     // The fixed boundary values: taken from CurrentGrids for variable k, and put back after a step.
     virtual void StoreBoundaryValues(std::int32_t k) = 0;
     virtual void PutBackBoundaryValues() = 0;
@@ -290,6 +311,9 @@ protected:
         if (i >= 0)
             Method = PDEMethodNamesOf<R>().Objects(i);
     }
+    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
+    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
+    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
 };
 
 class TParabolic2DSystem : public TParabolicSystemOf<2> {
