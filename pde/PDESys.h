@@ -170,7 +170,9 @@ public:
     bool IsIndexAxis(int p) const;
     bool ShowsTime() const;
 
-    Canvas* DrawCanvas1 = nullptr; // the canvases of the last DrawAxes, not owned
+    // The canvases of the last DrawAxes (not owned; null before): a dialog that changed the picture
+    // redraws it on them.
+    Canvas* DrawCanvas1 = nullptr;
     Canvas* DrawCanvas2 = nullptr;
     // The axes as last painted outside the colour plane; each new frame starts from a copy.
     std::unique_ptr<ImageCanvas> AxesBackground;
@@ -211,9 +213,6 @@ public:
     std::int32_t SurfaceRow = 0;
     // The difference functions a user's formula may name; empty in built-in systems.
     std::vector<FormulaFunction> IndexFuncs;
-    // The canvases the picture was last drawn on, redrawn after a dialog changed it; null before.
-    Canvas* DrawCanvas1 = nullptr;
-    Canvas* DrawCanvas2 = nullptr;
 
     // The state and the integrator's result, swapped after every step; the lists the differences read.
     TGridList CurrentGrids;
