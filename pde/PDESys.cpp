@@ -104,22 +104,6 @@ std::int16_t TParabolicSystem::ClearExtraData() {
     return 1;
 }
 
-std::int16_t TParabolicSystem::EditCountParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditGraphParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditInitialPoint() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::SaveSlide(const std::string&, bool) {
-    throw Exception(SNotImplemented);
-}
-
 // ---- Variables, node count and blocks ----
 
 void TParabolicSystem::AllocateVariables(std::int32_t dim) {

@@ -12,6 +12,7 @@
 #include "core/ColorAxis.h"
 #include "core/FormulaProgram.h"
 #include "core/System.h"
+#include "core/SystemDialogs.h"
 #include "pde/GridList.h"
 #include "pde/PDEInteg.h"
 #include "platform/ImageCanvas.h"
@@ -85,14 +86,43 @@ public:
     std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RestoreLastDrawingState() override;
-    // The counting, plot and initial-conditions dialogs and the slides of these systems are still to
-    // come: until then they say so ("Sorry, not implemented yet") instead of showing the dialogs of the
-    // other branches, which know nothing of grids.
-    std::int16_t EditCountParams() override;
-    std::int16_t EditGraphParams() override;
-    std::int16_t EditInitialPoint() override;
+    // ---- Slides (pde/PDESlides.cpp) ----
+
+    // A slide holds the settings, the start grid and one [Drawing] line per stored run; loading runs
+    // the lines again. [System], [Graph], [ColorPlane] (two dimensions) and [Count] are judged as one
+    // whole against the node count that will be in force: a refused slide changes nothing.
     std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
+    std::int16_t WriteSystemAndGraph() override;
+    std::int16_t ReadSystemAndGraph(const std::string& fileName) override;
+    std::int16_t WriteCountParams() override;
+    std::int16_t ReadCountParams(const std::string& fileName) override;
+    // [InitialDistr]: the start state of the first stored run, else the present time and grid.
+    void WriteInitialDistribution();
+    // The time and the node lines of section ("[InitialDistr]" or "[CurrentDistr]") into Time and
+    // CurrentGrids, in one pass; the first line that does not fit ends the reading.
+    void ReadDistribution(const std::string& fileName, const std::string& section);
+    // The [Drawing] value of record index of the drawing store.
+    std::string DrawingLineOf(std::int32_t index) const;
+    // Reads the fields of one [Drawing] value into the settings, each as soon as it is parsed; raises
+    // at the first field that does not parse or does not fit the grid.
+    void ApplyDrawingLine(const std::string& value);
+
+    // ---- The dialogs ----
+
+    // Computation options: 2 when the node count changed (the drawings were cleared), else 1.
+    std::int16_t EditCountParams() override;
+    // Plot options: 3 when accepted with a change (the picture was redrawn), else 1.
+    std::int16_t EditGraphParams() override;
+    // Initial conditions: 3 when the grid or the time was set (the picture was redrawn), else 1.
+    std::int16_t EditInitialPoint() override;
+    // Whether n nodes per axis fit into the memory reported for this system's variables.
+    bool NodeCountFits(long double n) const;
+    // The integrators of this space dimension as the counting dialog offers them, and the row of the one
+    // in use (-1 when it is not among them).
+    virtual std::vector<TMethodChoice> MethodChoices() const = 0;
+    virtual std::int32_t MethodRow() const = 0;
+    virtual void SetMethodRow(std::int32_t row) = 0;
 
     // ---- The run ----
 
@@ -181,6 +211,9 @@ public:
     std::int32_t SurfaceRow = 0;
     // The difference functions a user's formula may name; empty in built-in systems.
     std::vector<FormulaFunction> IndexFuncs;
+    // The canvases the picture was last drawn on, redrawn after a dialog changed it; null before.
+    Canvas* DrawCanvas1 = nullptr;
+    Canvas* DrawCanvas2 = nullptr;
 
     // The state and the integrator's result, swapped after every step; the lists the differences read.
     TGridList CurrentGrids;
@@ -204,6 +237,10 @@ protected:
     virtual long double StepMethod(long double& t, long double dt) = 0;
     virtual std::string MethodName() const = 0;
     virtual void SelectMethod(const std::string& name) = 0;
+    // The method list of the dimension, for the slides: its size, entry i's text, and entry i in use.
+    virtual std::int32_t MethodListCount() const = 0;
+    virtual std::string MethodListName(std::int32_t i) const = 0;
+    virtual void UseListedMethod(std::int32_t i) = 0;
     // The fixed boundary values: taken from CurrentGrids for variable k, and put back after a step.
     virtual void StoreBoundaryValues(std::int32_t k) = 0;
     virtual void PutBackBoundaryValues() = 0;
@@ -251,11 +288,32 @@ protected:
         return Method->Step(t, CurrentGrids, dt, NodeSpacing, IntegrFault, NextGrids);
     }
     std::string MethodName() const override { return Method ? Method->Name : std::string(); }
+    std::vector<TMethodChoice> MethodChoices() const override {
+        std::vector<TMethodChoice> choices;
+        const TPDEMethodList<R>& list = PDEMethodNamesOf<R>();
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            choices.push_back({list.Names(i), list.Objects(i)->HasErrorEstimate()});
+        return choices;
+    }
+    std::int32_t MethodRow() const override {
+        const TPDEMethodList<R>& list = PDEMethodNamesOf<R>();
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            if (list.Objects(i) == Method)
+                return i;
+        return -1;
+    }
+    void SetMethodRow(std::int32_t row) override {
+        if (row >= 0 && row < PDEMethodNamesOf<R>().Count())
+            Method = PDEMethodNamesOf<R>().Objects(row);
+    }
     void SelectMethod(const std::string& name) override {
         const std::int32_t i = PDEMethodNamesOf<R>().IndexOfStored(name, MethodNameWidth);
         if (i >= 0)
             Method = PDEMethodNamesOf<R>().Objects(i);
     }
+    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
+    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
+    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
 };
 
 class TParabolic2DSystem : public TParabolicSystemOf<2> {
