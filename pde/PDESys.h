@@ -170,8 +170,6 @@ public:
     bool IsIndexAxis(int p) const;
     bool ShowsTime() const;
 
-    Canvas* DrawCanvas1 = nullptr; // the canvases of the last DrawAxes, not owned
-    Canvas* DrawCanvas2 = nullptr;
     // The axes as last painted outside the colour plane; each new frame starts from a copy.
     std::unique_ptr<ImageCanvas> AxesBackground;
 
