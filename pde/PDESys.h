@@ -211,9 +211,6 @@ public:
     std::int32_t SurfaceRow = 0;
     // The difference functions a user's formula may name; empty in built-in systems.
     std::vector<FormulaFunction> IndexFuncs;
-    // The canvases the picture was last drawn on, redrawn after a dialog changed it; null before.
-    Canvas* DrawCanvas1 = nullptr;
-    Canvas* DrawCanvas2 = nullptr;
 
     // The state and the integrator's result, swapped after every step; the lists the differences read.
     TGridList CurrentGrids;
