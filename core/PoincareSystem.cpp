@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "core/DrawingLoop.h"
+#include "core/DrawingReplay.h"
 #include "core/GraphSettings.h"
+#include "core/ProgressGauge.h"
 #include "core/IniFile.h"
 #include "core/MenuItem.h"
 #include "core/SeparatrixLimits.h"
@@ -508,6 +510,79 @@ bool TDiffEqSpecMapSystem::CheckSlideRecord(std::int32_t index) const {
     const TSaver& saver = *DrawingSaver;
     return std::isfinite(RecordExtended(saver, index, PoincareStepOffset)) &&
            RecordValuesFinite(saver, index, PoincareHeaderSize);
+}
+
+std::int16_t TDiffEqSpecMapSystem::LoadPoincareSlide(const std::string& fileName, Canvas* canvas1,
+                                                     Canvas* canvas2) {
+    ReadCountParams(fileName);
+    SetScale();
+    DrawAxes(true, canvas1, canvas2);
+    if (ReadSlideData(fileName, canvas1, canvas2) == 1) {
+        LoadProgressGauge->SetProgress(100);
+        return 1;
+    }
+    // D and m must allow a separatrix to be drawn.
+    const auto atLeastOne = [](const std::string& text) {
+        const std::int32_t v = StrToInt(text);
+        if (!SeparatrixCountFits(v))
+            throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
+        return v;
+    };
+    const auto counts = [&](TSlideFields& fields) {
+        const std::int32_t d = atLeastOne(fields.Next());
+        const std::int32_t passes = StrToInt(fields.Next());
+        const std::int32_t m = atLeastOne(fields.Next());
+        if (!SeparatrixCountsFit(d, m))
+            throw EConvertError("A separatrix beyond what memory holds");
+        Division = d;
+        SeparIterations = passes;
+        SubHarmonic = m;
+    };
+    StartNewSeparatrix = true;
+    char previousKind = 'P'; // a continuation needs a separatrix line before it
+    ReplayDrawingLines(
+        ReadDrawingLines(fileName),
+        [&](const std::string& line) {
+            TSlideFields fields(line);
+            GraphSettings.DrawColor = StrToInt(fields.Next());
+            const std::string stepText = fields.Next();
+            const long double step = StrToFloat(stepText);
+            if (step == 0) // the section would never be reached again
+                throw EConvertError("'" + stepText + "' is not a valid time step");
+            TimeStep = step;
+            SyncReverseTimeChecks();
+            const std::string kindText = fields.Next();
+            const char kind = kindText.empty() ? '\0' : kindText[0];
+            const char before = previousKind;
+            previousKind = kind;
+            if (kind == 'S') {
+                SetSeparatrixChecks(true);
+                counts(fields);
+                const long double a = StrToFloat(fields.Next());
+                SetSectionStart(a, StrToFloat(fields.Last()));
+                StartNewSeparatrix = true;
+            } else if (kind == 'C') {
+                std::int32_t d = 0;
+                if (before == 'P' || !CompleteSectionSeparatrix(*DrawingSaver, DrawingSaver->Count() - 1, d))
+                    return false;
+                SetSeparatrixChecks(true);
+                counts(fields);
+            } else if (kind == 'P' || kind == 'Q') {
+                SetSeparatrixChecks(false);
+                Iterations = StrToInt(fields.Next());
+                if (kind == 'P') {
+                    const long double a = StrToFloat(fields.Next());
+                    SetSectionStart(a, StrToFloat(fields.Last()));
+                    StartNewSeparatrix = true;
+                }
+            }
+            return true;
+        },
+        [&] {
+            Draw(canvas1, canvas2);
+            return true;
+        });
+    return 1;
 }
 
 std::int16_t TDiffEqSpecMapSystem::SavePoincareSlide(const std::string& fileName, bool fullData) {

@@ -176,6 +176,12 @@ public:
     // start", 'C' "D<k>=colour,step,C,D,passes,m", 'P' and 'Q' "D<k>=colour,step,kind,points,a,b" with a, b
     // the shown numbers of the start or of the first entry (0, 0 without an entry).
     std::int16_t SavePoincareSlide(const std::string& fileName, bool fullData) override;
+    // [Count], the axes, then [Data] or the [Drawing] lines, each drawn anew: 'S' and 'P' start from their
+    // two numbers (SetSectionStart), 'Q' continues the state, 'C' continues only a whole separatrix
+    // record and never right after a 'P' line. A step of 0, D or m below 1 make a line unreadable. 1.
+    std::int16_t LoadPoincareSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
+    // The two numbers of a section point that a slide line gives for a new start.
+    virtual void SetSectionStart(long double a, long double b) = 0;
     // A point record holds whole entries of finite numbers; separatrix records as the branch checks them.
     bool CheckSlideRecord(std::int32_t index) const override;
     // Drops the last record; after an 'S' record the next separatrix starts anew. 1.

@@ -91,6 +91,11 @@ void THenonHeilesSystem::RestoreSectionState(const TSaver& saver, std::int32_t i
     T = RecordExtended(saver, index, at + 4 * ExtendedSize);
 }
 
+void THenonHeilesSystem::SetSectionStart(long double a, long double b) {
+    X[2] = a;
+    X[4] = b;
+}
+
 std::int16_t THenonHeilesSystem::SetPoincareDefaults() {
     return 1;
 }

@@ -36,6 +36,8 @@ public:
     // The state after the last crossing (or the start): the next drawing continues exactly there.
     void RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
                              bool isStart) override;
+    // x2 and x4 of a new start; x1 and x3 follow from the section and the level when it is drawn.
+    void SetSectionStart(long double a, long double b) override;
     // The Map has no defaults of its own. 1.
     std::int16_t SetPoincareDefaults() override;
 };

@@ -107,6 +107,11 @@ void TRigidBodySystem::RestoreSectionState(const TSaver& saver, std::int32_t ind
     StartNewSeparatrix = true;
 }
 
+void TRigidBodySystem::SetSectionStart(long double a, long double b) {
+    Andoyer[Al] = a;
+    Andoyer[ALG] = b;
+}
+
 std::int16_t TRigidBodySystem::SetPoincareDefaults() {
     return 1;
 }

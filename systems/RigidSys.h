@@ -45,6 +45,8 @@ public:
     // start), on the levels; X stays.
     void RestoreSectionState(const TSaver& saver, std::int32_t index, std::size_t offset,
                              bool isStart) override;
+    // l and L/G of a new start; the state follows from them when it is drawn.
+    void SetSectionStart(long double a, long double b) override;
     // The Map has no defaults of its own. 1.
     std::int16_t SetPoincareDefaults() override;
 

@@ -311,6 +311,7 @@ public:
     std::int16_t ReplayPoincareEPS(TEPSFile&) override { return 1; }
     TSectionLayout SectionLayout() const override { return {20, 20, {0, 10}, {0, 10}}; }
     void RestoreSectionState(const TSaver&, std::int32_t, std::size_t, bool) override {}
+    void SetSectionStart(long double, long double) override {}
 
     long Calls = 0;
     long StopAfter = 0;

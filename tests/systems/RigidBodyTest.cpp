@@ -22,8 +22,6 @@ class TRigidBodyModel : public TRigidBodySystem {
 public:
     std::int16_t DrawPoincareMap(Canvas*, Canvas*) override { return 0; }
     std::int16_t RedrawPoincare(Canvas*, Canvas*) override { return 1; }
-    std::int16_t LoadPoincareSlide(const std::string&, Canvas*, Canvas*) override { return 0; }
-    std::int16_t SavePoincareSlide(const std::string&, bool) override { return 0; }
     std::int16_t ReplayPoincareEPS(TEPSFile&) override { return 1; }
 };
 
