@@ -18,6 +18,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/EscapeTimeBench.h"
 #include "core/ColorCycler.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
@@ -31,11 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using tv::bench::Clock;
+using tv::bench::Seconds;
 
 void SetUpPicture(int width, int height) {
     tv::GraphSettings = tv::TGraphSettings(tv::clBlue, tv::clWhite, tv::clBlack, width, height,
@@ -172,36 +170,14 @@ void BM_NewtonPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_NewtonPicture)->Arg(55)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class FirstPassGauge final : public tv::TProgressGauge {
-public:
-    struct Reached {};
-    void SetProgress(std::int32_t value) override {
-        if (value > 0)
-            throw Reached{};
-    }
-    std::int32_t Progress() const override { return 0; }
-};
-
 void BM_MandelbrotFirstCoarsePass(benchmark::State& state) {
     SetUpPicture(800, 600);
     tv::TMandelbrotSystem s;
     s.Iterations = static_cast<std::int32_t>(state.range(0));
     s.SetScale();
     Canvases c(800, 600);
-    FirstPassGauge gauge;
-    tv::SetProgressGauges(&gauge, nullptr, nullptr);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        try {
-            s.Draw(&c.screen, &c.picture);
-            state.SkipWithError("no coarse pass was reported");
-        } catch (const FirstPassGauge::Reached&) {
-        }
-        total += Seconds(start);
-    }
-    tv::SetProgressGauges(nullptr, nullptr, nullptr);
-    state.counters["ms_to_first_pass"] = 1e3 * total / static_cast<double>(state.iterations());
+    const double seconds = tv::bench::SecondsToFirstPass(state, [&] { s.Draw(&c.screen, &c.picture); });
+    state.counters["ms_to_first_pass"] = 1e3 * seconds;
     state.SetLabel("Mandelbrot 800x600: Draw until the first rough picture stands (goal < 50 ms)");
 }
 BENCHMARK(BM_MandelbrotFirstCoarsePass)->Arg(56)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -260,13 +236,5 @@ BENCHMARK(BM_Julia3DScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tv::bench::RunPictureBenchmarks(argc, argv);
 }

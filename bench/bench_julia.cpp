@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/EscapeTimeBench.h"
 #include "core/ColorCycler.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
@@ -25,14 +26,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tv::bench::Clock;
+using tv::bench::Seconds;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 // The whole picture is the plot: the pixel count is exactly 640 x 480.
 void SetUpPicture() {
@@ -158,37 +156,14 @@ void BM_Julia3Picture(benchmark::State& state) {
 }
 BENCHMARK(BM_Julia3Picture)->Arg(56)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Ends the drawing the moment the first coarse pass is reported done.
-class FirstPassGauge final : public tv::TProgressGauge {
-public:
-    struct Reached {};
-    void SetProgress(std::int32_t value) override {
-        if (value > 0)
-            throw Reached{};
-    }
-    std::int32_t Progress() const override { return 0; }
-};
-
 void BM_FirstCoarsePass(benchmark::State& state) {
     SetUpPicture();
     tv::TJuliaSystem s;
     s.Iterations = static_cast<std::int32_t>(state.range(0));
     s.SetScale();
     Canvases c;
-    FirstPassGauge gauge;
-    tv::SetProgressGauges(&gauge, nullptr, nullptr);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        try {
-            s.Draw(&c.screen, &c.picture);
-            state.SkipWithError("no coarse pass was reported");
-        } catch (const FirstPassGauge::Reached&) {
-        }
-        total += Seconds(start);
-    }
-    tv::SetProgressGauges(nullptr, nullptr, nullptr);
-    state.counters["ms_to_first_pass"] = 1e3 * total / static_cast<double>(state.iterations());
+    const double seconds = tv::bench::SecondsToFirstPass(state, [&] { s.Draw(&c.screen, &c.picture); });
+    state.counters["ms_to_first_pass"] = 1e3 * seconds;
     state.SetLabel("Julia 640x480: Draw until the first rough picture stands (goal < 50 ms)");
 }
 BENCHMARK(BM_FirstCoarsePass)->Arg(56)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -196,13 +171,5 @@ BENCHMARK(BM_FirstCoarsePass)->Arg(56)->Arg(1000)->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tv::bench::RunPictureBenchmarks(argc, argv);
 }

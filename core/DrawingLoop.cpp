@@ -19,49 +19,20 @@ TDrawingLoop::TDrawingLoop() : Passes_(PumpPasses()) {}
 TDrawingLoop::TDrawingLoop(Canvas* canvas1, Canvas* canvas2, TColor colour)
     : Canvas1_(canvas1), Canvas2_(canvas2), Colour_(colour), Pens_(true), Passes_(PumpPasses()) {}
 
-bool TDrawingLoop::PumpEvents() {
-    ProcessMessages();
-    if (PumpPasses() == Passes_)
-        return false;
-    Passes_ = PumpPasses();
-    return true;
-}
-
-bool TDrawingLoop::Pump() {
-    if (PumpEvents())
-        ClearFpFaults();
-    if (!GraphSettings.RepaintedWhileDrawing)
-        return false;
+void TDrawingLoop::Repainted() {
     GraphSettings.RepaintedWhileDrawing = false;
     if (Pens_)
         for (Canvas* c : {Canvas1_, Canvas2_})
             if (c)
                 c->SetPenColor(Colour_);
-    return true;
 }
 
-void TDrawingLoop::TestStop() {
-    if (StopDrawingFlag) {
-        StopDrawingFlag = false;
-        throw EStopDrawing(SDrawingCanceled);
-    }
+void TDrawingLoop::Stop() {
+    StopDrawingFlag = false;
+    throw EStopDrawing(SDrawingCanceled);
 }
 
-bool TDrawingLoop::Step() {
-    const bool repainted = Pump();
-    TestStop();
-    return repainted;
-}
-
-void TDrawingLoop::InnerStep() {
-    if (PumpEvents())
-        ClearFpFaults();
-    TestStop();
-}
-
-void TDrawingLoop::Progress(std::int32_t percent) {
-    if (percent == Progress_)
-        return;
+void TDrawingLoop::ShowProgress(std::int32_t percent) {
     Progress_ = percent;
     DrawProgressGauge->SetProgress(percent);
     if (std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID))

@@ -29,8 +29,12 @@
 #include <exception>
 
 #include "core/FormulaProgram.h"
+#include "core/Globals.h"
+#include "core/GraphSettings.h"
 #include "platform/Canvas.h"
 #include "platform/Errors.h"
+#include "platform/FpGuard.h"
+#include "platform/Pump.h"
 
 namespace tv {
 
@@ -41,23 +45,57 @@ public:
     // The pen of both canvases (either may be null) is `colour` again after a repaint.
     TDrawingLoop(Canvas* canvas1, Canvas* canvas2, TColor colour);
 
+    // The calls are made once per step of the fastest loops: what they do at almost every step is
+    // inline, the rest is not.
+
     // Processes pending events; true when a pass was made since the last look. The fault flags are left
     // alone: for a loop that must first tell its own faults from the handlers' ones.
-    bool PumpEvents();
+    bool PumpEvents() {
+        ProcessMessages();
+        if (PumpPasses() == Passes_) [[likely]]
+            return false;
+        Passes_ = PumpPasses();
+        return true;
+    }
     // PumpEvents, forgetting the faults of a pass; true when a repaint replayed the picture meanwhile
     // (the flag is cleared and the pens are set again).
-    bool Pump();
+    bool Pump() {
+        if (PumpEvents()) [[unlikely]]
+            ClearFpFaults();
+        if (!GraphSettings.RepaintedWhileDrawing) [[likely]]
+            return false;
+        Repainted();
+        return true;
+    }
     // Raises EStopDrawing when Esc was pressed, clearing the flag.
-    static void TestStop();
+    static void TestStop() {
+        if (StopDrawingFlag) [[unlikely]]
+            Stop();
+    }
     // Pump, then TestStop; true as Pump.
-    bool Step();
+    bool Step() {
+        const bool repainted = Pump();
+        TestStop();
+        return repainted;
+    }
     // The same for a step inside a step (the integration steps of one forcing period or one section
     // step): events and Esc, but a repaint is left for the drawing loop around to notice.
-    void InnerStep();
+    void InnerStep() {
+        if (PumpEvents()) [[unlikely]]
+            ClearFpFaults();
+        TestStop();
+    }
     // Shows a percentage on the drawing gauge when it changed, forgetting the faults its repaint left.
-    void Progress(std::int32_t percent);
+    void Progress(std::int32_t percent) {
+        if (percent != Progress_) [[unlikely]]
+            ShowProgress(percent);
+    }
 
 private:
+    void Repainted();
+    [[noreturn]] static void Stop();
+    void ShowProgress(std::int32_t percent);
+
     Canvas* Canvas1_ = nullptr;
     Canvas* Canvas2_ = nullptr;
     TColor Colour_ = 0;

@@ -9,6 +9,7 @@
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
+#include "core/OrbitPoints.h"
 #include "core/ProgressGauge.h"
 #include "core/Separatrix.h"
 #include "core/SeparatrixLimits.h"
@@ -190,31 +191,21 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
     WriteByte(saver, PoincareKinds::Points);
     writePoint();
     TDrawingLoop loop;
-    std::int16_t result = 1;
     const auto body = [&] {
-        for (std::int64_t it = 1; it <= Iterations; ++it) {
-            if (PoincareStep() == 0) {
-                result = 0;
-                return;
-            }
-            WrapPoint();
-            writePoint();
-            if (loop.Pump()) {
+        OrbitPoints(
+            *this, saver, record, c, Iterations, loop,
+            [this] {
+                if (PoincareStep() == 0)
+                    throw EPrecisionError(SPrecisionError);
+                WrapPoint();
+            },
+            [&] { SetPointPixel(canvas1, canvas2, color); },
+            [&] {
                 std::copy_n(&X[1], n, &XPrev[1]);
                 TPrev = T;
-                const std::size_t size = static_cast<std::size_t>(saver.StreamSize(record));
-                for (std::int32_t j = 1; j <= c; ++j)
-                    X[static_cast<std::size_t>(j)] = RecordExtended(
-                        saver, record, size - static_cast<std::size_t>(ExtendedSize * (c + 1 - j)));
-            }
-            SetPointPixel(canvas1, canvas2, color);
-            TDrawingLoop::TestStop();
-            loop.Progress(GaugePercent(static_cast<long double>(it) / Iterations * 100));
-            std::copy_n(&X[1], n, &XPrev[1]);
-            TPrev = T;
-        }
+            });
     };
-    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); }) == 0 ? 0 : result;
+    return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); });
 }
 
 std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2, FpGuard&, bool fresh) {
@@ -351,13 +342,7 @@ std::int16_t TDiffEq3_2System::RestoreLastDrawingState() {
 }
 
 std::int16_t TDiffEq3_2System::DeleteLastPoincare() {
-    if (!DrawingSaver || DrawingSaver->Count() == 0)
-        return 1;
-    const std::uint8_t kind = RecordKind(*DrawingSaver, DrawingSaver->Count() - 1);
-    DrawingSaver->DeleteLast();
-    if (kind == PoincareKinds::Separatrix)
-        StartNewSeparatrix = true;
-    return 1;
+    return DeleteLastSectionRecord();
 }
 
 // ---- Counting options ----
@@ -466,6 +451,15 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
             throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
         return v;
     };
+    // D, the number of iterations and m; m is the last field of a continuation.
+    const auto readCounts = [&](TSlideFields& fields, bool orderLast) {
+        Division = atLeastOne(fields.Next());
+        SeparIterations = StrToInt(fields.Next());
+        const std::int32_t order = atLeastOne(orderLast ? fields.Last() : fields.Next());
+        if (!SeparatrixCountsFit(Division, order))
+            throw EConvertError("A separatrix beyond what memory holds");
+        SubHarmonic = order;
+    };
     char previousKind = 'P'; // a continuation needs a separatrix line before it
     ReplayDrawingLines(
         ReadDrawingLines(fileName),
@@ -491,22 +485,12 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
             ApplyExtraDrawingLine(kind, fields);
             if (kind == 'S') {
                 SetSeparatrixChecks(true);
-                Division = atLeastOne(fields.Next());
-                SeparIterations = StrToInt(fields.Next());
-                const std::int32_t order = atLeastOne(fields.Next());
-                if (!SeparatrixCountsFit(Division, order))
-                    throw EConvertError("A separatrix beyond what memory holds");
-                SubHarmonic = order;
+                readCounts(fields, false);
                 X[1] = StrToFloat(fields.Next());
                 X[2] = StrToFloat(fields.Last());
                 StartNewSeparatrix = true;
             } else if (kind == 'C') {
-                Division = atLeastOne(fields.Next());
-                SeparIterations = StrToInt(fields.Next());
-                const std::int32_t order = atLeastOne(fields.Last());
-                if (!SeparatrixCountsFit(Division, order))
-                    throw EConvertError("A separatrix beyond what memory holds");
-                SubHarmonic = order;
+                readCounts(fields, true);
             } else if (kind == 'P') {
                 SetSeparatrixChecks(false);
                 Iterations = StrToInt(fields.Next());

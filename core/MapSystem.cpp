@@ -13,6 +13,7 @@
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/MenuItem.h"
+#include "core/OrbitPoints.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
 #include "core/Separatrix.h"
@@ -349,32 +350,24 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     FpGuard guard;
     TDrawingLoop loop;
     const auto body = [&] {
-        // 64 bits: the largest count must not overflow the counter.
-        for (std::int64_t it = 1; it <= Iterations; ++it) {
-            ApplyMap(from, to);
-            WrapPoint();
-            CheckMapFaults();
-            writePoint();
-            if (loop.Pump()) {
-                // A repaint replayed the records and moved the point: take it back from this record.
-                std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
-                const std::int32_t size = saver.StreamSize(record);
-                const unsigned char* last = saver.StreamMemory(record) + size - pointSize;
-                for (std::int32_t j = 0; j < n; ++j)
-                    X[j + 1] = GetExtended(last + ExtendedSize * j);
-            }
-            if (a1.Min < *v1 && *v1 < a1.Max && a2.Min < *v2 && *v2 < a2.Max) {
-                std::int32_t x = 0, y = 0;
-                PointPixel(x, y);
-                if (canvas1)
-                    canvas1->SetPixel(x, y, color);
-                if (canvas2)
-                    canvas2->SetPixel(x, y, color);
-            }
-            TDrawingLoop::TestStop();
-            loop.Progress(RoundRatio(it * 100, Iterations));
-            std::copy_n(X.begin() + 1, n, XPrev.begin() + 1);
-        }
+        OrbitPoints(
+            *this, saver, record, n, Iterations, loop,
+            [&] {
+                ApplyMap(from, to);
+                WrapPoint();
+                CheckMapFaults();
+            },
+            [&] {
+                if (a1.Min < *v1 && *v1 < a1.Max && a2.Min < *v2 && *v2 < a2.Max) {
+                    std::int32_t x = 0, y = 0;
+                    PointPixel(x, y);
+                    if (canvas1)
+                        canvas1->SetPixel(x, y, color);
+                    if (canvas2)
+                        canvas2->SetPixel(x, y, color);
+                }
+            },
+            [&] { std::copy_n(X.begin() + 1, n, XPrev.begin() + 1); });
     };
     return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
                              {.Shown = true, .Failed = &FormulaFailed});

@@ -344,7 +344,7 @@ std::int16_t TDiffEqPoincMapSystem::ReadCountParams(const std::string& fileName)
 
 // ---- Sections on an energy level ----
 
-std::int16_t TDiffEqSpecMapSystem::DeleteLastPoincare() {
+std::int16_t TDiffEqPoincMapSystem::DeleteLastSectionRecord() {
     if (!DrawingSaver || DrawingSaver->Count() == 0)
         return 1;
     const std::uint8_t kind = RecordKind(*DrawingSaver, DrawingSaver->Count() - 1);
@@ -936,6 +936,10 @@ std::int16_t TDiffEqSpecMapSystem::ReplayPoincareEPS(TEPSFile& eps) {
                  },
                  [&] { DrawSegmentEPSClipped(eps); });
     return 1;
+}
+
+std::int16_t TDiffEqSpecMapSystem::DeleteLastPoincare() {
+    return DeleteLastSectionRecord();
 }
 
 void TDiffEqSpecMapSystem::SectionStep(TIntegrateMethod& method, FpGuard& guard, long double& h) {

@@ -117,6 +117,8 @@ protected:
     // Record `index` is a separatrix record ('S' or 'C') that holds at least one complete separatrix
     // iteration and nothing more than whole iterations, with D and m of at least 1: the record a
     // continuation can start from. D and m are returned.
+    // Drops the last record of the draw type; after a new separatrix the next one starts anew. 1.
+    std::int16_t DeleteLastSectionRecord();
     static bool CompleteSeparatrixRecord(const TSaver& saver, std::int32_t index, std::int32_t& division,
                                          std::int32_t& subHarmonic);
     // The kind of record `index`, 0 when it is too short to have one.

@@ -39,6 +39,8 @@ template <class Step, class CheckFaults, class Segment> struct TSeparatrixSteps 
     CheckFaults Check;
     Segment DrawSegment;
 };
+template <class Step, class CheckFaults, class Segment>
+TSeparatrixSteps(Step, CheckFaults, Segment) -> TSeparatrixSteps<Step, CheckFaults, Segment>;
 
 // The images P0 .. P1 of a new separatrix: m steps from the current point, each wrapped; X is P1
 // afterwards. `beforeStep` runs before each (a map looks at the pump there: m may be large).

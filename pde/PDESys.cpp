@@ -104,22 +104,6 @@ std::int16_t TParabolicSystem::ClearExtraData() {
     return 1;
 }
 
-std::int16_t TParabolicSystem::EditCountParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditGraphParams() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::EditInitialPoint() {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::LoadSlide(const std::string&, Canvas*, Canvas*) {
-    throw Exception(SNotImplemented);
-}
-std::int16_t TParabolicSystem::SaveSlide(const std::string&, bool) {
-    throw Exception(SNotImplemented);
-}
-
 // ---- Variables, node count and blocks ----
 
 void TParabolicSystem::AllocateVariables(std::int32_t dim) {
@@ -257,9 +241,9 @@ std::int16_t TParabolicSystem::RedrawPicture(Canvas* canvas1, Canvas* canvas2) {
     case 0:
         return Rank() == 2 ? DrawColorPlane(canvas1, canvas2) : 0;
     case 1:
-        return DrawSpatialPlot(canvas1, canvas2);
+        return RedrawSpatialPlot(canvas1, canvas2);
     case 2:
-        return 1; // the time plot is redrawn from the records
+        return DrawTimePlotFromHistory(canvas1, canvas2);
     default:
         return 0;
     }

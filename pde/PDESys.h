@@ -12,8 +12,10 @@
 #include "core/ColorAxis.h"
 #include "core/FormulaProgram.h"
 #include "core/System.h"
+#include "core/SystemDialogs.h"
 #include "pde/GridList.h"
 #include "pde/PDEInteg.h"
+#include "platform/ImageCanvas.h"
 
 #include <array>
 #include <cstddef>
@@ -84,14 +86,47 @@ public:
     std::int16_t Redraw(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t Undo(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RestoreLastDrawingState() override;
-    // The counting, plot and initial-conditions dialogs and the slides of these systems are still to
-    // come: until then they say so ("Sorry, not implemented yet") instead of showing the dialogs of the
-    // other branches, which know nothing of grids.
-    std::int16_t EditCountParams() override;
-    std::int16_t EditGraphParams() override;
-    std::int16_t EditInitialPoint() override;
+    // ---- Slides (pde/PDESlides.cpp) ----
+
+    // A slide holds the settings, the start grid and one [Drawing] line per stored run; loading runs
+    // the lines again. [System], [Graph], [ColorPlane] (two dimensions) and [Count] are judged as one
+    // whole against the node count that will be in force: a refused slide changes nothing.
     std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t SaveSlide(const std::string& fileName, bool fullData) override;
+    std::int16_t WriteSystemAndGraph() override;
+    std::int16_t ReadSystemAndGraph(const std::string& fileName) override;
+    std::int16_t WriteCountParams() override;
+    std::int16_t ReadCountParams(const std::string& fileName) override;
+    // [InitialDistr]: the start state of the first stored run, else the present time and grid.
+    void WriteInitialDistribution();
+    // The time and the node lines of section ("[InitialDistr]" or "[CurrentDistr]") into Time and
+    // CurrentGrids, in one pass; the first line that does not fit ends the reading.
+    void ReadDistribution(const std::string& fileName, const std::string& section);
+    // The [Drawing] value of record index of the drawing store.
+    std::string DrawingLineOf(std::int32_t index) const;
+    // Reads the fields of one [Drawing] value into the settings, each as soon as it is parsed; raises
+    // at the first field that does not parse or does not fit the grid.
+    void ApplyDrawingLine(const std::string& value);
+    // The method list of the dimension: its size, entry i's text, and entry i put in use.
+    virtual std::int32_t MethodListCount() const = 0;
+    virtual std::string MethodListName(std::int32_t i) const = 0;
+    virtual void UseListedMethod(std::int32_t i) = 0;
+
+    // ---- The dialogs ----
+
+    // Computation options: 2 when the node count changed (the drawings were cleared), else 1.
+    std::int16_t EditCountParams() override;
+    // Plot options: 3 when accepted with a change (the picture was redrawn), else 1.
+    std::int16_t EditGraphParams() override;
+    // Initial conditions: 3 when the grid or the time was set (the picture was redrawn), else 1.
+    std::int16_t EditInitialPoint() override;
+    // Whether n nodes per axis fit into the memory reported for this system's variables.
+    bool NodeCountFits(long double n) const;
+    // The integrators of this space dimension as the counting dialog offers them, and the row of the one
+    // in use (-1 when it is not among them).
+    virtual std::vector<TMethodChoice> MethodChoices() const = 0;
+    virtual std::int32_t MethodRow() const = 0;
+    virtual void SetMethodRow(std::int32_t row) = 0;
 
     // ---- The run ----
 
@@ -118,6 +153,33 @@ public:
     virtual std::int16_t DrawColorPlane(Canvas* canvas1, Canvas* canvas2);
     virtual std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2);
     virtual std::int16_t DrawTimePlotStep(Canvas* canvas1, Canvas* canvas2);
+
+    // ---- Pictures, mouse and texts (pde/PDEAxes.cpp, pde/PDEMouse.cpp, pde/SpatialPlot.cpp,
+    // pde/TimePlot.cpp) ----
+
+    // The spatial plot rebuilt after DrawAxes(true): the current state only, as nothing else is kept.
+    virtual std::int16_t RedrawSpatialPlot(Canvas* canvas1, Canvas* canvas2);
+    // The time plot rebuilt from the node blocks of every stored run, each in its own colour.
+    virtual std::int16_t DrawTimePlotFromHistory(Canvas* canvas1, Canvas* canvas2);
+    std::int16_t SetScale() override;
+    // Sets the plotted index axes' values to the pixel (plane views) and the fixed indexes to theirs.
+    std::int16_t MouseToNode(std::int32_t x, std::int32_t y);
+    std::string GetPointText(std::int32_t x, std::int32_t y) override;
+    std::string GetStateText() override;
+    TSpareItemTable SpareItems() const override;
+    // "Set Initial Conditions by Mouse Only": a click edits the node instead of opening the dialog.
+    bool MouseOnly() const;
+    void MouseOnlyClick();
+    // Whether the plotted axis p (1..3) is a grid-index axis, a time axis.
+    bool IsIndexAxis(int p) const;
+    bool ShowsTime() const;
+
+    // The canvases of the last DrawAxes (not owned; null before): a dialog that changed the picture
+    // redraws it on them.
+    Canvas* DrawCanvas1 = nullptr;
+    Canvas* DrawCanvas2 = nullptr;
+    // The axes as last painted outside the colour plane; each new frame starts from a copy.
+    std::unique_ptr<ImageCanvas> AxesBackground;
 
     // Nodes of stored-node block b (1, 2) per variable; 0 when inactive or empty.
     std::int64_t BlockNodes(int b) const;
@@ -162,6 +224,16 @@ public:
     const TGridList* EvaluatedGrids = nullptr;
 
 protected:
+    // Keeps what the common axes painter left on canvas2 as the background of the next frames.
+    void KeepAxesBackground(Canvas* canvas2);
+    // Starts a frame from the kept axes on `canvas`.
+    void PutAxesBackground(Canvas* canvas);
+    // The grid changes at a click: asks before stored drawings are given up (they would replay from the
+    // old start grid); true when the edit may go on, the store then emptied.
+    bool MayEditStoredGrid();
+    // A click that opened the initial-conditions dialog: a new grid empties the store, as the command does.
+    std::int16_t EditInitialPointByClick();
+
     // The method of the concrete dimension: size its stages, install the derivatives, take one step,
     // and its name for the record and its lookup by name.
     virtual void PrepareMethod() = 0;
@@ -202,6 +274,10 @@ public:
     // The callback a run installs in the integrator.
     virtual TGridDerivatives DerivativesCallback() = 0;
 
+    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
+    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
+    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
+
     TPDEIntegrateMethodOf<R>* Method; // one of the program's integrators, not owned
 
 protected:
@@ -215,6 +291,24 @@ protected:
         return Method->Step(t, CurrentGrids, dt, NodeSpacing, IntegrFault, NextGrids);
     }
     std::string MethodName() const override { return Method ? Method->Name : std::string(); }
+    std::vector<TMethodChoice> MethodChoices() const override {
+        std::vector<TMethodChoice> choices;
+        const TPDEMethodList<R>& list = PDEMethodNamesOf<R>();
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            choices.push_back({list.Names(i), list.Objects(i)->HasErrorEstimate()});
+        return choices;
+    }
+    std::int32_t MethodRow() const override {
+        const TPDEMethodList<R>& list = PDEMethodNamesOf<R>();
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            if (list.Objects(i) == Method)
+                return i;
+        return -1;
+    }
+    void SetMethodRow(std::int32_t row) override {
+        if (row >= 0 && row < PDEMethodNamesOf<R>().Count())
+            Method = PDEMethodNamesOf<R>().Objects(row);
+    }
     void SelectMethod(const std::string& name) override {
         const std::int32_t i = PDEMethodNamesOf<R>().IndexOfStored(name, MethodNameWidth);
         if (i >= 0)
@@ -244,8 +338,28 @@ public:
     long double D2X(std::int32_t k) override;
     long double D2Y(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
-    // One cell per node of the visible index range, coloured by the shown variable's colour axis.
+    // One cell per node of the visible index range, coloured by the shown variable's colour axis; the
+    // cells are painted off screen (canvas2) and copied to canvas1 in one block.
     std::int16_t DrawColorPlane(Canvas* canvas1, Canvas* canvas2) override;
+    // The cell of visible position (I, J) (1, 1 at the bottom left) in `color`, on canvasB then canvasA.
+    void FillNodeRect(std::int32_t I, std::int32_t J, Canvas* canvasA, Canvas* canvasB, TColor color);
+    // The colour plane's frame on one canvas: titles, a grid line on every cell boundary, index labels.
+    // Sets the plot rectangle's left edge and bottom edge; t is the top, r the right edge, h the height.
+    void DrawColorPlaneFrame(TAxis& a1, TAxis& a2, Canvas& canvas, int& l, int& b, int t, int r, int h);
+    std::int16_t DrawAxes(bool erase, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t SetScale() override;
+    std::int16_t ScreenToPoint(std::int32_t x, std::int32_t y) override;
+    std::int16_t GetScreenPointF(long double& x, long double& y) override;
+    std::int16_t MouseSetPoint(std::int32_t x, std::int32_t y) override;
+    std::string GetPointText(std::int32_t x, std::int32_t y) override;
+    std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t RedrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t DrawTimePlotStep(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t DrawTimePlotFromHistory(Canvas* canvas1, Canvas* canvas2) override;
+    // The cut along the free index at the fixed value of the other, node to node.
+    void DrawCutProfile(Canvas* canvasA, Canvas* canvasB);
+    // The next segment of surface row SurfaceRow, for the hidden-line renderer.
+    int NextSurfaceSegment(int& x1, int& y1, int& x2, int& y2);
 
     // Variable k at node (i, j), where i and j may lie one beyond the grid (0 or N + 1).
     long double BoundaryValue(std::int32_t k, std::int32_t i, std::int32_t j) const;
@@ -317,10 +431,6 @@ public:
     long double Delta(std::int32_t k) override;
     long double DX(std::int32_t k) override;
     std::int16_t ClearExtraData() override;
-    // The profile of the variable on the vertical axis over the node index on the horizontal one, in the
-    // draw colour, over what is drawn already.
-    std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
-
     long double BoundaryValue(std::int32_t k, std::int32_t i) const;
     void StoreBoundaryValues(std::int32_t k) override;
     // As in two dimensions; under fixed boundaries the two end nodes get derivative 0.
@@ -328,6 +438,17 @@ public:
     TGridDerivatives DerivativesCallback() override;
 
     std::vector<long double> EndValuesLeft, EndValuesRight; // element k - 1 for variable k
+
+    std::int16_t DrawAxes(bool erase, Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t MouseSetPoint(std::int32_t x, std::int32_t y) override;
+    std::int16_t DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t RedrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t DrawTimePlotStep(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t DrawTimePlotFromHistory(Canvas* canvas1, Canvas* canvas2) override;
+    // The current profile, node to node.
+    void DrawCurrentProfile(Canvas* canvasA, Canvas* canvasB);
+    // The next segment of the current profile, for the hidden-line renderer.
+    int NextProfileSegment(int& x1, int& y1, int& x2, int& y2);
 
 protected:
     void PutBackBoundaryValues() override;

@@ -107,33 +107,6 @@ void TParabolic1DSystem::GridDerivatives(const TGridList& grid, TGridList& deriv
     }
 }
 
-std::int16_t TParabolic1DSystem::DrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) {
-    // Only the plain profile: node index across, one variable up.
-    if (CurAxis[1] != IndexAxes[1].get() || !CurAxis[2])
-        return 1;
-    const auto shown = std::find_if(ColorAxes.begin(), ColorAxes.end(),
-                                    [this](const auto& axis) { return axis.get() == CurAxis[2]; });
-    if (shown == ColorAxes.end())
-        return 1;
-    const auto k = static_cast<std::int32_t>(shown - ColorAxes.begin()) + 1;
-    const auto slot = static_cast<std::size_t>(k);
-    const long double keepIndex = IndexValues[1], keepPrevIndex = IndexPrevValues[1];
-    const long double keepX = X[slot], keepPrevX = XPrev[slot];
-    for (std::int32_t i = 1; i <= NodeCount; ++i) {
-        IndexPrevValues[1] = IndexValues[1];
-        XPrev[slot] = X[slot];
-        IndexValues[1] = i;
-        X[slot] = CurrentGrids.At(k, i);
-        if (i > 1)
-            DrawSegmentOnCanvases(canvas1, canvas2);
-    }
-    IndexValues[1] = keepIndex;
-    IndexPrevValues[1] = keepPrevIndex;
-    X[slot] = keepX;
-    XPrev[slot] = keepPrevX;
-    return 1;
-}
-
 TGridDerivatives TParabolic1DSystem::DerivativesCallback() {
     return TGridDerivatives::Of<&TParabolic1DSystem::GridDerivatives>(*this);
 }

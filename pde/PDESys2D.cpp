@@ -180,38 +180,4 @@ TGridDerivatives TParabolic2DSystem::DerivativesCallback() {
     return TGridDerivatives::Of<&TParabolic2DSystem::GridDerivatives>(*this);
 }
 
-// ---- Pictures ----
-
-std::int16_t TParabolic2DSystem::DrawColorPlane(Canvas* canvas1, Canvas* canvas2) {
-    if (!CurAxis[1] || !CurAxis[2] || CurrentVariable < 1 || CurrentVariable > Dimension)
-        return 1;
-    const std::int64_t i0 = Trunc(CurAxis[1]->Min), i1 = Trunc(CurAxis[1]->Max);
-    const std::int64_t j0 = Trunc(CurAxis[2]->Min), j1 = Trunc(CurAxis[2]->Max);
-    const TRect& plot = GraphSettings.PlotRect;
-    PlaneColumns = static_cast<std::int32_t>(std::max<std::int64_t>(1, i1 - i0 + 1));
-    PlaneRows = static_cast<std::int32_t>(std::max<std::int64_t>(1, j1 - j0 + 1));
-    CellWidth = static_cast<long double>(plot.Right - plot.Left) / PlaneColumns;
-    CellHeight = static_cast<long double>(plot.Bottom - plot.Top) / PlaneRows;
-    const TColorAxis& axis = *ColorAxes[static_cast<std::size_t>(CurrentVariable - 1)];
-    for (std::int64_t i = std::max<std::int64_t>(i0, 1); i <= std::min<std::int64_t>(i1, NodeCount); ++i)
-        for (std::int64_t j = std::max<std::int64_t>(j0, 1); j <= std::min<std::int64_t>(j1, NodeCount);
-             ++j) {
-            const TColor color = axis.ColorOf(
-                CurrentGrids.At(CurrentVariable, static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)));
-            const long double I = static_cast<long double>(i - i0 + 1),
-                              J = static_cast<long double>(j - j0 + 1);
-            const TRect cell{static_cast<int>(Trunc(plot.Left + (I - 1) * CellWidth)),
-                             static_cast<int>(Trunc(plot.Bottom - J * CellHeight + 1)),
-                             static_cast<int>(Trunc(plot.Left + I * CellWidth)),
-                             static_cast<int>(Trunc(plot.Bottom - (J - 1) * CellHeight + 1))};
-            // The off-screen picture first, as the screen is only a copy of it.
-            for (Canvas* c : {canvas2, canvas1})
-                if (c) {
-                    c->SetBrushColor(color);
-                    c->FillRect(cell);
-                }
-        }
-    return 1;
-}
-
 } // namespace tv

@@ -8,6 +8,8 @@
 #include <limits>
 #include <new>
 
+#include "core/DrawingLoop.h"
+#include "core/DrawingReplay.h"
 #include "core/EPSFile.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
@@ -21,7 +23,6 @@
 #include "platform/Extended.h"
 #include "platform/FpGuard.h"
 #include "platform/NumText.h"
-#include "platform/Pump.h"
 
 namespace tv {
 
@@ -29,47 +30,11 @@ namespace {
 
 constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
-std::int32_t Int32At(const unsigned char* p) {
-    std::int32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 void SetPens(Canvas* canvas1, Canvas* canvas2, TColor colour) {
     for (Canvas* c : {canvas1, canvas2})
         if (c)
             c->SetPenColor(colour);
 }
-
-// What happens between two plotted images: a look at the pump, the faults that event handling left
-// behind forgotten, the pens put back after a repaint replayed the records, and Esc.
-class TImageLoop {
-public:
-    TImageLoop(Canvas* canvas1, Canvas* canvas2, TColor colour)
-        : Canvas1_(canvas1), Canvas2_(canvas2), Colour_(colour), Passes_(PumpPasses()) {}
-
-    void Between() {
-        ProcessMessages();
-        if (PumpPasses() != Passes_) {
-            Passes_ = PumpPasses();
-            ClearFpFaults();
-        }
-        if (GraphSettings.RepaintedWhileDrawing) {
-            GraphSettings.RepaintedWhileDrawing = false;
-            SetPens(Canvas1_, Canvas2_, Colour_);
-        }
-        if (StopDrawingFlag) {
-            StopDrawingFlag = false;
-            throw EStopDrawing(SDrawingCanceled);
-        }
-    }
-
-private:
-    Canvas* Canvas1_;
-    Canvas* Canvas2_;
-    TColor Colour_;
-    std::uint64_t Passes_;
-};
 
 // Keeps the point of a system while records are replayed through it: a repaint must not move the point
 // the next tree starts from.
@@ -88,19 +53,6 @@ private:
     decltype(TSystem::X) X_;
     decltype(TSystem::XPrev) XPrev_;
 };
-
-// Field i (0-based) of a comma-separated line; with rest, the text from field i to the end of the line.
-std::string LineField(const std::string& line, std::size_t i, bool rest = false) {
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < i; ++k) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string::npos)
-            return {};
-        start = comma + 1;
-    }
-    const std::size_t end = rest ? std::string::npos : line.find(',', start);
-    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 // A levels value of a slide line: above the limit it becomes 1.
 std::int32_t SlideLevels(const std::string& text) {
@@ -146,7 +98,7 @@ void TAmbigMapSystem::PlotPoint(TColor colour, Canvas* canvas1, Canvas* canvas2)
     if (!InsideWindow())
         return;
     std::int32_t x = 0, y = 0;
-    GetScreenPoint(x, y);
+    PointPixel(x, y); // inside the ranges, so a finite pixel
     if (canvas1)
         canvas1->SetPixel(x, y, colour);
     if (canvas2)
@@ -182,16 +134,20 @@ std::int16_t TAmbigMapSystem::DrawMap(Canvas* canvas1, Canvas* canvas2) {
     const std::int32_t record = DrawingSaver->CurrentIndex();
     WriteInt32(*DrawingSaver, colour);
     std::copy_n(X.begin() + 1, Dimension, XPrev.begin() + 1);
-    try {
-        ComputeLevels(canvas1, canvas2, record);
-    } catch (const std::exception& e) {
-        Stopped_ = dynamic_cast<const EStopDrawing*>(&e) != nullptr;
-        Messages().ShowMessage(e.what());
+    const auto back = [this] {
         std::copy_n(XPrev.begin() + 1, Dimension, X.begin() + 1);
         StartNewSeparatrix = true;
+    };
+    // Every fault ends the drawing here, Esc and invalid operations too (the root of 0 on the half-line
+    // of c): the tree cannot be continued after a broken level, so the next drawing starts a new one.
+    try {
+        return EndDrawingOnFault([&] { ComputeLevels(canvas1, canvas2, record); }, back);
+    } catch (const std::exception& e) {
+        Stopped_ = dynamic_cast<const EStopDrawing*>(&e) != nullptr;
+        back();
+        ShowDrawingFault(e);
         return 0;
     }
-    return 1;
 }
 
 void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32_t record) {
@@ -242,7 +198,7 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
         throw Exception(STooManyPoints + ":\n" + e.what());
     }
 
-    TImageLoop loop(canvas1, canvas2, colour);
+    TDrawingLoop loop(canvas1, canvas2, colour);
     std::array<long double, MaxAmbigValues> images{};
     std::array<unsigned char, MaxAmbigValues * ExtendedSize> packed{};
     const std::span<const long double, MaxDimension> point(X.data() + 1, MaxDimension);
@@ -251,22 +207,27 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
         NextLevel.clear();
         const std::size_t parents = CurrentLevel.size() / static_cast<std::size_t>(n);
         for (std::size_t i = 0; i < parents; ++i) {
-            std::copy_n(CurrentLevel.begin() + static_cast<std::ptrdiff_t>(i * n), n, X.begin() + 1);
+            // Element loops: a handful of values, where a library copy would cost a call each time.
+            const long double* parent = CurrentLevel.data() + i * n;
+            for (std::int32_t j = 0; j < n; ++j)
+                X[static_cast<std::size_t>(j + 1)] = parent[j];
             ApplyMap(point, images);
             if (std::fetestexcept(FaultFlags))
                 CheckFpFaults();
-            NextLevel.insert(NextLevel.end(), images.begin(), images.begin() + perParent);
-            for (std::int32_t k = 0; k < perParent; ++k)
+            for (std::int32_t k = 0; k < perParent; ++k) {
+                NextLevel.push_back(images[static_cast<std::size_t>(k)]);
                 PutExtended(images[static_cast<std::size_t>(k)], packed.data() + ExtendedSize * k);
+            }
             saver.Write(packed.data(), perParent * ExtendedSize);
             for (std::int32_t b = 0; b < Branches; ++b) {
-                std::copy_n(images.begin() + b * n, n, X.begin() + 1);
+                for (std::int32_t j = 0; j < n; ++j)
+                    X[static_cast<std::size_t>(j + 1)] = images[static_cast<std::size_t>(b * n + j)];
                 WrapPoint();
                 PlotPoint(colour, canvas1, canvas2);
-                loop.Between();
+                loop.Step();
             }
         }
-        DrawProgressGauge->SetProgress(static_cast<std::int32_t>(Round(lev * 100.0L / Iterations)));
+        loop.Progress(static_cast<std::int32_t>(Round(lev * 100.0L / Iterations)));
         ++Depth;
     }
 }
@@ -402,32 +363,22 @@ std::string TAmbigMapSystem::AmbigMapDrawingLine(std::int32_t index) const {
 
 std::int16_t TAmbigMapSystem::SaveSlide(const std::string& fileName, bool) {
     // The drawings are recomputed from their lines: the data would only repeat them.
-    return SaveSlideFile(fileName, false, [this] {
-        WriteSystemAndGraph();
-        WriteCountParams();
-        SlideFile->WriteLine("[Drawing]");
-        std::int32_t k = 0;
-        for (std::int32_t i = 0; DrawingSaver && i < DrawingSaver->Count(); ++i) {
-            const std::string line = AmbigMapDrawingLine(i);
-            if (!line.empty())
-                SlideFile->WriteLine("D" + std::to_string(++k) + "=" + line);
-        }
-    });
+    return SaveSlideWithLines(fileName, false,
+                              [this](std::int32_t index) { return AmbigMapDrawingLine(index); });
 }
 
 void TAmbigMapSystem::ApplyAmbigDrawingLine(const std::string& value) {
-    GraphSettings.DrawColor = StrToInt(LineField(value, 0));
-    const std::string kindField = LineField(value, 1);
+    const TSlideFields fields(value);
+    GraphSettings.DrawColor = StrToInt(fields.Field(0));
+    const std::string kindField = fields.Field(1);
     const char kind = kindField.empty() ? '\0' : kindField[0];
     if (kind == 'C') {
-        Iterations = SlideLevels(LineField(value, 2, true));
+        Iterations = SlideLevels(fields.Rest(2));
     } else if (kind == 'P') {
-        const std::int32_t levels = SlideLevels(LineField(value, 2));
-        std::array<long double, MaxDimension + 1> start{};
+        Iterations = SlideLevels(fields.Field(2));
         for (std::int32_t j = 1; j <= Dimension; ++j)
-            start[static_cast<std::size_t>(j)] = StrToFloat(LineField(value, 2 + j, j == Dimension));
-        Iterations = levels;
-        std::copy_n(start.begin() + 1, Dimension, X.begin() + 1);
+            X[static_cast<std::size_t>(j)] =
+                StrToFloat(j == Dimension ? fields.Rest(2 + j) : fields.Field(2 + j));
         StartNewSeparatrix = true;
     }
 }
@@ -446,19 +397,18 @@ std::int16_t TAmbigMapSystem::LoadSlide(const std::string& fileName, Canvas* can
         Iterations = 1;
     SetScale();
     DrawAxes(true, canvas1, canvas2);
-    const std::int64_t count = static_cast<std::int64_t>(lines.size());
-    for (std::int64_t k = 1; k <= count; ++k) {
-        try {
-            ApplyAmbigDrawingLine(lines[static_cast<std::size_t>(k - 1)]);
-        } catch (const EConvertError&) {
-            continue; // an unreadable line is passed over
-        }
-        LoadProgressGauge->SetProgress(static_cast<std::int32_t>(k * 100 / (count + 1)));
-        Draw(canvas1, canvas2);
-        // Esc ended the drawing of the line (with its message): the rest of the slide is not drawn.
-        if (Stopped_)
-            return 1;
-    }
+    ReplayDrawingLines(
+        lines,
+        [this](const std::string& value) {
+            ApplyAmbigDrawingLine(value);
+            return true;
+        },
+        [&] {
+            Stopped_ = false;
+            Draw(canvas1, canvas2);
+            // Esc ended the drawing of the line (with its message): the rest of the slide is not drawn.
+            return !Stopped_;
+        });
     return 1;
 }
 

@@ -143,6 +143,13 @@ std::int16_t TFractal3DAmbigMapSystem::ClearData() {
     return TAmbigMapSystem::ClearData();
 }
 
+std::int16_t TFractal3DAmbigMapSystem::LoadSlide(const std::string& fileName, Canvas* canvas1,
+                                                 Canvas* canvas2) {
+    FreeSortedPoints();
+    SetSpareChecks(1, false);
+    return TAmbigMapSystem::LoadSlide(fileName, canvas1, canvas2);
+}
+
 std::int16_t TFractal3DAmbigMapSystem::EditCountParams() {
     if (DrawType != DrawTypes::Map)
         return 1;

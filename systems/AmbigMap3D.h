@@ -43,6 +43,8 @@ public:
     // Undo and Clear drop prepared points and uncheck the item.
     std::int16_t DeleteLastMap() override;
     std::int16_t ClearData() override;
+    // The lines of a slide are drawings: the item is unchecked first, so that Draw computes them.
+    std::int16_t LoadSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     // "Number of steps" and "Size of coverage element" (BoxSize := |value|).
     std::int16_t EditCountParams() override;
     TSpareItemTable SpareItems() const override;

@@ -45,6 +45,7 @@ std::int64_t AxisCells(const TBoxCountCloud& cloud, int axis, long double boxSiz
                        std::vector<std::int64_t>& cells, TProgress& progress) {
     const std::vector<T3DPoint>& points = cloud.Points();
     const std::vector<std::uint32_t>& order = cloud.Order(axis);
+    const std::vector<long double>& sorted = cloud.Sorted(axis);
     cells.assign(points.size(), 0);
     long double corner = cloud.Min(axis);
     std::int64_t cell = 0;
@@ -55,7 +56,7 @@ std::int64_t AxisCells(const TBoxCountCloud& cloud, int axis, long double boxSiz
         if (!(next > corner))
             throw EPrecisionError(SPrecisionError);
         std::size_t taken = 0;
-        while (k < order.size() && Coordinate(points[order[k]], axis) < next) {
+        while (k < order.size() && sorted[k] < next) {
             cells[order[k]] = cell;
             ++k;
             ++taken;
@@ -74,26 +75,50 @@ TBoxCountCloud::TBoxCountCloud(std::vector<T3DPoint> points) {
         return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
     });
     Points_ = std::move(points);
+    // Sorted by the coordinate rounded to double first, which is fast and keeps the order of unequal
+    // doubles (rounding is monotone); only runs of equal doubles are then ordered in extended precision.
+    struct TKey {
+        double Key;
+        std::uint32_t Index;
+    };
+    std::vector<TKey> keys(Points_.size());
     for (int axis = 0; axis < 3; ++axis) {
+        for (std::size_t i = 0; i < Points_.size(); ++i)
+            keys[i] = {static_cast<double>(Coordinate(Points_[i], axis)), static_cast<std::uint32_t>(i)};
+        std::sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) { return a.Key < b.Key; });
+        const auto exact = [this, axis](const TKey& a, const TKey& b) {
+            return Coordinate(Points_[a.Index], axis) < Coordinate(Points_[b.Index], axis);
+        };
+        for (std::size_t i = 0; i < keys.size();) {
+            std::size_t j = i + 1;
+            while (j < keys.size() && keys[j].Key == keys[i].Key)
+                ++j;
+            if (j - i > 1)
+                std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                          keys.begin() + static_cast<std::ptrdiff_t>(j), exact);
+            i = j;
+        }
         std::vector<std::uint32_t>& order = Order_[static_cast<std::size_t>(axis)];
-        order.resize(Points_.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [this, axis](std::uint32_t a, std::uint32_t b) {
-            return Coordinate(Points_[a], axis) < Coordinate(Points_[b], axis);
-        });
+        std::vector<long double>& sorted = Sorted_[static_cast<std::size_t>(axis)];
+        order.resize(keys.size());
+        sorted.resize(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            order[i] = keys[i].Index;
+            sorted[i] = Coordinate(Points_[keys[i].Index], axis);
+        }
     }
 }
 
 long double TBoxCountCloud::Min(int axis) const {
     if (Points_.empty())
         EmptyCloud();
-    return Coordinate(Points_[Order(axis).front()], axis);
+    return Sorted(axis).front();
 }
 
 long double TBoxCountCloud::Max(int axis) const {
     if (Points_.empty())
         EmptyCloud();
-    return Coordinate(Points_[Order(axis).back()], axis);
+    return Sorted(axis).back();
 }
 
 long double BoxGridTotal(const TBoxCountCloud& cloud, long double boxSize) {

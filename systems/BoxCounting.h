@@ -34,10 +34,15 @@ public:
     const std::vector<std::uint32_t>& Order(int axis) const {
         return Order_.at(static_cast<std::size_t>(axis));
     }
+    // The coordinates of that axis in ascending order.
+    const std::vector<long double>& Sorted(int axis) const {
+        return Sorted_.at(static_cast<std::size_t>(axis));
+    }
 
 private:
     std::vector<T3DPoint> Points_;
     std::array<std::vector<std::uint32_t>, 3> Order_;
+    std::array<std::vector<long double>, 3> Sorted_;
 };
 
 // The coordinate of a point along axis 0, 1 or 2.

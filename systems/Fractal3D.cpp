@@ -6,15 +6,14 @@
 #include <limits>
 
 #include "core/ColorCycler.h"
+#include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
-#include "core/ProgressGauge.h"
 #include "core/Saver.h"
 #include "core/SystemDialogs.h"
 #include "core/TvConsts.h"
 #include "core/TvLog.h"
 #include "platform/Errors.h"
 #include "platform/NumText.h"
-#include "platform/Pump.h"
 #include "systems/ByteRectMatrix.h"
 
 namespace tv {
@@ -23,8 +22,9 @@ const char* const NoThirdRangeMessage = "Необходимо задать Min �
 
 namespace {
 
-// What every voxel of a scan is followed by: the gauge (the share of the classifications done), pending
-// window messages and the stop request. Kept in one place so that the scans share one policy.
+// What every voxel of a scan is followed by: the drawing loop's step (pending window messages, Esc),
+// with "Stopped" in the log when Esc ends the scan, and the gauge at the share of the classifications
+// done.
 class ScanProgress {
 public:
     explicit ScanProgress(long double total) : total_(total > 0 ? total : 1) {}
@@ -33,19 +33,20 @@ public:
     void Step(bool classified) {
         if (classified && ++done_ >= next_) {
             const long double percent = std::min<long double>(std::trunc(100 * done_ / total_), 100);
-            DrawProgressGauge->SetProgress(static_cast<std::int32_t>(percent));
+            loop_.Progress(static_cast<std::int32_t>(percent));
             // The gauge shows whole percents: the next report is due where the next one begins.
             next_ = std::ceil((percent + 1) * total_ / 100);
         }
-        ProcessMessages();
-        if (StopDrawingFlag) [[unlikely]] {
-            StopDrawingFlag = false;
+        try {
+            loop_.Step();
+        } catch (const EStopDrawing&) {
             AddToLog(SStopped, true);
-            throw EStopDrawing(SDrawingCanceled);
+            throw;
         }
     }
 
 private:
+    TDrawingLoop loop_;
     long double total_;
     long double done_ = 0;
     long double next_ = 0;
@@ -175,21 +176,21 @@ std::int16_t TFractal3DSystem::DrawBoundary(Canvas* canvas1, Canvas* canvas2) {
     CheckPlaneViewGrid();
     PrepareGrid();
     GridSet = true;
-    ClearData();
 
+    // A grid too large to scan is refused before the picture in the store goes.
     const std::int32_t nh = GridCount(1);
     const std::int32_t nd = GridCount(2);
     const std::int32_t nv = GridCount(3);
     std::int32_t plane = 0, total = 0;
     if (__builtin_mul_overflow(nh, nv, &plane) || __builtin_mul_overflow(plane, nd, &total))
         throw EIntOverflow();
-
-    AddToLog("\r\n" + Name, false);
-    AddToLog(SBasinBoundaryStart, true);
-
     TByteRectMatrixList window;
     for (int m = 0; m < 4; ++m)
         window.Add(TByteRectMatrix::CreateSized(nh, nv));
+
+    ClearData();
+    AddToLog("\r\n" + Name, false);
+    AddToLog(SBasinBoundaryStart, true);
     DrawingSaver->AddStream(0);
     GraphSettings.RepaintedWhileDrawing = false;
 
@@ -348,10 +349,10 @@ std::int16_t TFractal3DSystem::DrawSolid(Canvas* canvas1, Canvas* canvas2) {
     CheckPlaneViewGrid();
     PrepareGrid();
     GridSet = true;
-    ClearData();
     // Refuses a grid that has no step or too many values, before the loops below could run for ever.
     for (int a = 1; a <= 3; ++a)
         GridCount(a);
+    ClearData();
     const TAxis& a1 = *GridAxis[1];
     const TAxis& a2 = *GridAxis[2];
     const TAxis& a3 = *GridAxis[3];

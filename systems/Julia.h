@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "systems/EscapeTimeRenderer.h"
 #include "systems/FractalSystem.h"
 
 namespace tv {
@@ -42,6 +43,13 @@ protected:
     // Starts the record of a new picture: a store of this picture alone (the record's content unused),
     // or, with keepEarlier, one more record of the colour and the point.
     void StartRecord(bool keepEarlier);
+    // A picture of its own in the store (one marker record), every pixel coloured by indexOf(x, y).
+    template <class IndexOf> std::int16_t DrawPicture(Canvas* canvas1, Canvas* canvas2, IndexOf&& indexOf) {
+        StartRecord(false);
+        TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
+        renderer.Render([&](long double x, long double y, bool) { return indexOf(x, y); });
+        return 1;
+    }
 };
 
 class TJuliaSystem : public TJuliaFamilySystem {

@@ -1,8 +1,7 @@
 #include "systems/Julia3dInv.h"
 
-#include <cmath>
-
 #include "systems/BuiltInData.h"
+#include "systems/JuliaInv.h"
 
 namespace tv {
 
@@ -29,17 +28,8 @@ TJulia3dInvSystem::TJulia3dInvSystem() {
 
 void TJulia3dInvSystem::ApplyMap(std::span<const long double, MaxDimension> x,
                                  std::span<long double, MaxAmbigValues> y) {
-    const long double a = x[0] - Params[1];
-    const long double b = x[1] - Params[2];
-    const long double c = x[2] - Params[3];
-    const long double r = std::sqrt(a * a + b * b + c * c);
-    const long double u = std::sqrt((r + a) / 2);
-    y[0] = u;
-    y[1] = b / (2 * u);
-    y[2] = c / (2 * u);
-    y[3] = -u;
-    y[4] = b / (2 * y[3]);
-    y[5] = c / (2 * y[3]);
+    const long double d[] = {x[0] - Params[1], x[1] - Params[2], x[2] - Params[3]};
+    InverseJuliaImages(d, y);
 }
 
 } // namespace tv

@@ -23,20 +23,28 @@ const TBuiltInData Row{
 
 } // namespace
 
+void InverseJuliaImages(std::span<const long double> d, std::span<long double, MaxAmbigValues> y) {
+    const std::size_t n = d.size();
+    long double squares = 0;
+    for (const long double v : d)
+        squares += v * v;
+    const long double u = std::sqrt((std::sqrt(squares) + d[0]) / 2);
+    y[0] = u;
+    y[n] = -u;
+    for (std::size_t k = 1; k < n; ++k) {
+        y[k] = d[k] / (2 * u);
+        y[n + k] = d[k] / (2 * y[n]);
+    }
+}
+
 TJuliaInvSystem::TJuliaInvSystem() {
     SetBuiltInData(*this, Row);
 }
 
 void TJuliaInvSystem::ApplyMap(std::span<const long double, MaxDimension> x,
                                std::span<long double, MaxAmbigValues> y) {
-    const long double a = x[0] - Params[1];
-    const long double b = x[1] - Params[2];
-    const long double r = std::sqrt(a * a + b * b);
-    const long double u = std::sqrt((r + a) / 2);
-    y[0] = u;
-    y[1] = b / (2 * u);
-    y[2] = -u;
-    y[3] = b / (2 * y[2]);
+    const long double d[] = {x[0] - Params[1], x[1] - Params[2]};
+    InverseJuliaImages(d, y);
 }
 
 } // namespace tv

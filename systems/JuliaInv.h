@@ -6,6 +6,11 @@
 
 namespace tv {
 
+// The two square roots of d = (a, b, ...) taken as a + i·b in each plane through the first axis: with
+// r = |d| and u = √((r + a)/2), image 1 is (u, b/2u, ...) and image 2 its negative, written to y[0..2n).
+// u is 0 (and the division 0/0 invalid) when every coordinate but the first is 0 and a ≤ 0.
+void InverseJuliaImages(std::span<const long double> d, std::span<long double, MaxAmbigValues> y);
+
 class TJuliaInvSystem : public TAmbigMapSystem {
 public:
     TJuliaInvSystem();

@@ -2,7 +2,6 @@
 
 #include "systems/BuiltInData.h"
 #include "systems/EscapeCount.h"
-#include "systems/EscapeTimeRenderer.h"
 
 namespace tv {
 
@@ -41,11 +40,9 @@ std::int32_t TMandelbrotSystem::EscapeIndex(long double x, long double y, bool) 
 }
 
 std::int16_t TMandelbrotSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
-    StartRecord(false);
     const std::int32_t iterations = Iterations;
-    TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-    renderer.Render([&](long double x, long double y, bool) { return MandelbrotIndex(x, y, iterations); });
-    return 1;
+    return DrawPicture(canvas1, canvas2,
+                       [&](long double x, long double y) { return MandelbrotIndex(x, y, iterations); });
 }
 
 } // namespace tv

@@ -2,7 +2,6 @@
 
 #include "systems/BuiltInData.h"
 #include "systems/EscapeCount.h"
-#include "systems/EscapeTimeRenderer.h"
 
 namespace tv {
 
@@ -49,13 +48,11 @@ std::int32_t TMira1_frSystem::EscapeIndex(long double x, long double y, bool) co
 }
 
 std::int16_t TMira1_frSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
-    StartRecord(false);
     const Mira1Step step{Params[1], Params[2], Params[3]};
     const std::int32_t iterations = Iterations;
-    TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-    renderer.Render(
-        [&](long double x, long double y, bool) { return EscapeCount(step, x, y, Mira1Bound, iterations); });
-    return 1;
+    return DrawPicture(canvas1, canvas2, [&](long double x, long double y) {
+        return EscapeCount(step, x, y, Mira1Bound, iterations);
+    });
 }
 
 } // namespace tv

@@ -2,7 +2,6 @@
 
 #include "systems/BuiltInData.h"
 #include "systems/EscapeCount.h"
-#include "systems/EscapeTimeRenderer.h"
 
 namespace tv {
 
@@ -48,14 +47,11 @@ std::int32_t TMiraJuliaSystem::EscapeIndex(long double x, long double y, bool) c
 }
 
 std::int16_t TMiraJuliaSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
-    StartRecord(false);
     const MiraJuliaStep step{Params[1], Params[2], Params[3]};
     const std::int32_t iterations = Iterations;
-    TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-    renderer.Render([&](long double x, long double y, bool) {
+    return DrawPicture(canvas1, canvas2, [&](long double x, long double y) {
         return EscapeCount(step, x, y, MiraJuliaBound, iterations);
     });
-    return 1;
 }
 
 } // namespace tv

@@ -7,7 +7,6 @@
 #include "platform/Errors.h"
 #include "platform/NumText.h"
 #include "systems/BuiltInData.h"
-#include "systems/EscapeTimeRenderer.h"
 
 namespace tv {
 
@@ -122,7 +121,6 @@ std::int32_t TNewtonSystem::EscapeIndex(long double x, long double y, bool) cons
 std::int16_t TNewtonSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     // The roots first: an exponent with too many of them paints nothing.
     const TNewtonCount count(Params[1], Iterations);
-    StartRecord(false);
     // The renderer leaves its last pixel in the state; this picture keeps the state it was given.
     struct StateKeeper {
         long double& x1;
@@ -133,9 +131,7 @@ std::int16_t TNewtonSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
             x2 = saved2;
         }
     } keep{X[1], X[2]};
-    TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-    renderer.Render([&](long double x, long double y, bool) { return count(x, y); });
-    return 1;
+    return DrawPicture(canvas1, canvas2, count);
 }
 
 } // namespace tv

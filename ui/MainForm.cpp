@@ -10,6 +10,7 @@
 #include "core/Saver.h"
 #include "core/System.h"
 #include "core/TvConsts.h"
+#include "pde/Horizon.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ImageCanvas.h"
@@ -124,6 +125,8 @@ TTvMainForm::TTvMainForm(QWidget* parent) : QMainWindow(parent) {
     FBitmap = std::make_unique<ImageCanvas>();
     FBitmap->SetFont(PlotFont());
     PaintBox1->BackBuffer().SetFont(PlotFont());
+    HorizonScreenCanvas = PlotCanvas();
+    HorizonBitmapCanvas = PictureCanvas();
     try {
         ResizePicture();
     } catch (const std::exception&) {

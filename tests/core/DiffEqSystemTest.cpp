@@ -54,6 +54,16 @@ std::int32_t PointCount(const TSaver& saver, std::int32_t record, std::int32_t n
     return (saver.StreamSize(record) - 24) / (10 * (n + 1));
 }
 
+// A slide of the oscillator on [-2, 2] × [-2, 2] with the given [Count] lines and [Drawing] lines.
+void WriteOscillatorSlide(const std::string& file, const std::string& count, const std::string& drawing) {
+    std::ofstream out(file, std::ios::binary);
+    out << "\r\n[System]\r\nName=Oscillator\r\n\r\n[Graph]\r\nDrawType=Traject\r\nWindowDim=2\r\n"
+           "Axis1=x1\r\nMin1=-2\r\nMax1=2\r\nMark1=0\r\nAxis2=x2\r\nMin2=-2\r\nMax2=2\r\nMark2=0\r\n\r\n"
+           "[Count]\r\n"
+        << count << "\r\n[Drawing]\r\n"
+        << drawing;
+}
+
 // ---- Integration ----
 
 // For x1' = x2, x2' = -x1 each method multiplies x1 - i·x2 by its stability polynomial R(i·h) per step,
@@ -455,16 +465,10 @@ TEST_F(OdeTest, SlideOfTrajectoriesRoundTripsThroughItsLinesAndItsData) {
 TEST_F(OdeTest, BadSlideLinesAndValuesAreLeftOut) {
     TOscillator s;
     const std::string file = TempFile("bad.ini");
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << "\r\n[System]\r\nName=Oscillator\r\n\r\n[Graph]\r\nDrawType=Traject\r\nWindowDim=2\r\n"
-               "Axis1=x1\r\nMin1=-2\r\nMax1=2\r\nMark1=0\r\nAxis2=x2\r\nMin2=-2\r\nMax2=2\r\nMark2=0\r\n\r\n"
-               "[Count]\r\nMethod=Merson\r\nTimeInterval=1\r\nTimeStep=0\r\nIntegrFault=abc\r\n\r\n"
-               "[Drawing]\r\n"
-               "D1=255,1,0.1,0,1,zz\r\n"  // not a number: skipped
-               "D2=255,1,0,0,1,0\r\n"     // a step of 0: skipped, the step kept
-               "D3=255,1,-0.1,0,1,2\r\n"; // drawn backwards from (1, 2)
-    }
+    WriteOscillatorSlide(file, "Method=Merson\r\nTimeInterval=1\r\nTimeStep=0\r\nIntegrFault=abc\r\n",
+                         "D1=255,1,0.1,0,1,zz\r\n"   // not a number: skipped
+                         "D2=255,1,0,0,1,0\r\n"      // a step of 0: skipped, the step kept
+                         "D3=255,1,-0.1,0,1,2\r\n"); // drawn backwards from (1, 2)
     Install(s);
     ASSERT_EQ(s.LoadSlide(file, &screen, &picture), 1);
     EXPECT_EQ(s.Method, MersonMethod);
@@ -519,14 +523,10 @@ TEST_F(OdeTest, ErrorBoundReadFromASlideCountsByItsSize) {
             Store().Clear();
             TOscillator s;
             const std::string file = TempFile("bound.ini");
-            {
-                std::ofstream out(file, std::ios::binary);
-                out << "\r\n[System]\r\nName=Oscillator\r\n\r\n[Graph]\r\nDrawType=Traject\r\n"
-                       "WindowDim=2\r\nAxis1=x1\r\nMin1=-2\r\nMax1=2\r\nMark1=0\r\nAxis2=x2\r\nMin2=-2\r\n"
-                       "Max2=2\r\nMark2=0\r\n\r\n[Count]\r\nMethod="
-                    << method << "\r\nTimeInterval=1\r\nTimeStep=0.01\r\nIntegrFault=" << c.text
-                    << "\r\n\r\n[Drawing]\r\n";
-            }
+            WriteOscillatorSlide(file,
+                                 std::string("Method=") + method +
+                                     "\r\nTimeInterval=1\r\nTimeStep=0.01\r\nIntegrFault=" + c.text + "\r\n",
+                                 "");
             Install(s);
             ASSERT_EQ(s.LoadSlide(file, &screen, &picture), 1);
             EXPECT_EQ(s.IntegrFault, c.bound);

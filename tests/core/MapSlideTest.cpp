@@ -65,6 +65,25 @@ public:
         return AllRecords();
     }
 
+    // The kinds of the records that a slide of `frame` and the lines D1, D2, ... ("" leaves a number
+    // out) loads.
+    std::string LoadedKinds(const std::string& file, const std::string& frame,
+                            const std::vector<std::string>& lines) {
+        std::string text = frame;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (!lines[k].empty())
+                text += "D" + std::to_string(k + 1) + "=" + lines[k] + "\r\n";
+        WriteText(file, text);
+        auto loaded = MakeUserHenon();
+        std::string kinds;
+        for (const auto& r : Load(*loaded, file))
+            kinds += static_cast<char>(r[4]);
+        loadedDivision = loaded->Division;
+        loadedSubHarmonic = loaded->SubHarmonic;
+        return kinds;
+    }
+    std::int32_t loadedDivision = 0, loadedSubHarmonic = 0;
+
     static std::string DataSection(const Records& records) {
         std::string text = "\r\n[Data]\r\n";
         for (const auto& r : records)
@@ -211,17 +230,7 @@ TEST_F(MapSlideTest, BadDrawingLinesAreSkipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        std::string text = frame;
-        for (std::size_t k = 0; k < c.lines.size(); ++k)
-            if (!c.lines[k].empty())
-                text += "D" + std::to_string(k + 1) + "=" + c.lines[k] + "\r\n";
-        WriteText(file, text);
-        auto loaded = MakeUserHenon();
-        const Records records = Load(*loaded, file);
-        std::string kinds;
-        for (const auto& r : records)
-            kinds += static_cast<char>(r[4]);
-        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(LoadedKinds(file, frame, c.lines), c.kinds);
         EXPECT_TRUE(ui.Messages.empty());
     }
 
@@ -258,18 +267,9 @@ TEST_F(MapSlideTest, SeparatrixCountsBeyondMemoryAreRefusedLikeBadNumbers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        std::string text = frame;
-        for (std::size_t k = 0; k < c.lines.size(); ++k)
-            text += "D" + std::to_string(k + 1) + "=" + c.lines[k] + "\r\n";
-        WriteText(file, text);
-        auto loaded = MakeUserHenon();
-        const Records records = Load(*loaded, file);
-        std::string kinds;
-        for (const auto& r : records)
-            kinds += static_cast<char>(r[4]);
-        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(LoadedKinds(file, frame, c.lines), c.kinds);
         EXPECT_TRUE(ui.Messages.empty());
-        EXPECT_LE(std::int64_t{loaded->Division} * loaded->SubHarmonic, MaxSeparatrixWork);
+        EXPECT_LE(std::int64_t{loadedDivision} * loadedSubHarmonic, MaxSeparatrixWork);
     }
 }
 

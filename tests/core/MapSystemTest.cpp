@@ -104,7 +104,36 @@ int DifferingPixels(const QImage& a, const QImage& b, std::set<std::pair<int, in
     return count;
 }
 
-class MapSystemTest : public MapFixture {};
+class MapSystemTest : public MapFixture {
+public:
+    // An orbit of `iterations` from (0.1, 0), then a new separatrix near the fixed point, with the
+    // separatrix item left checked.
+    void DrawOrbitAndSeparatrix(TBuiltInHenon& s, std::int32_t iterations) {
+        Install(s);
+        Prepare(s);
+        s.Iterations = iterations;
+        s.X[1] = 0.1L;
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+        SetSeparatrixMode(s, true);
+        s.StartNewSeparatrix = true;
+        s.X[1] = HenonFixedX() + 0.01L;
+        s.X[2] = HenonB * HenonFixedX();
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    }
+    // Draws and then replays elsewhere: the pictures differ at most in the start pixel, which a
+    // separatrix paints only as the first pixel of its first segment.
+    void ExpectReplayedAsDrawn(TMapSystem& s) {
+        const TPoint start = s.GetScreenPos();
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+        const QImage drawn = picture.Image().copy();
+        ImageCanvas other(640, 480);
+        s.Redraw(nullptr, &other);
+        std::set<std::pair<int, int>> where;
+        DifferingPixels(drawn, other.Image(), &where);
+        for (const auto& [x, y] : where)
+            EXPECT_EQ(TPoint({x, y}), start);
+    }
+};
 
 TEST_F(MapSystemTest, OrbitRecordHoldsColourStartPointAndEveryIterate) {
     auto s = MakeUserHenon();
@@ -420,16 +449,7 @@ TEST_F(MapSystemTest, ReplayedSeparatrixDiffersOnlyByTheStartPixel) {
     s.SeparIterations = 4;
     s.X[1] = HenonFixedX() + 0.01L;
     s.X[2] = HenonB * HenonFixedX();
-    const TPoint start = s.GetScreenPos();
-    ASSERT_EQ(s.Draw(&screen, &picture), 1);
-    const QImage drawn = picture.Image().copy();
-
-    ImageCanvas other(640, 480);
-    s.Redraw(nullptr, &other);
-    std::set<std::pair<int, int>> where;
-    DifferingPixels(drawn, other.Image(), &where);
-    for (const auto& [x, y] : where)
-        EXPECT_EQ(TPoint({x, y}), start);
+    ExpectReplayedAsDrawn(s);
 }
 
 TEST_F(MapSystemTest, DivisionByZeroEndsTheDrawingAtTheLastGoodPoint) {
@@ -523,16 +543,7 @@ TEST_F(MapSystemTest, RepaintKeepsTheStartPointOfTheNextDrawing) {
     // A point chosen in the dialog or by the mouse stays the start of the next drawing whatever the
     // window replays meanwhile (a resize or a zoom replays every record through the state).
     TBuiltInHenon s;
-    Install(s);
-    Prepare(s);
-    s.Iterations = 50;
-    s.X[1] = 0.1L;
-    ASSERT_EQ(s.Draw(&screen, &picture), 1);
-    SetSeparatrixMode(s, true);
-    s.StartNewSeparatrix = true;
-    s.X[1] = HenonFixedX() + 0.01L;
-    s.X[2] = HenonB * HenonFixedX();
-    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    DrawOrbitAndSeparatrix(s, 50);
     SetSeparatrixMode(s, false);
     const std::function<void()> replays[] = {
         [&] { s.Redraw(&screen, &picture); },
@@ -661,6 +672,38 @@ TEST_F(MapSystemTest, CountingDialogStaysOpenOnASeparatrixItCanNotDraw) {
     EXPECT_EQ(s.SeparIterations, 9);
 }
 
+TEST_F(MapSystemTest, RepaintDuringASeparatrixKeepsItsColour) {
+    // A repaint replays the records through the pens; the separatrix being drawn goes on in its own
+    // colour, so that the picture is the one its replay paints (the start pixel aside).
+    class TRepaintedHenon : public TBuiltInHenon {
+    public:
+        void ApplyMap(std::span<const long double, MaxDimension> x,
+                      std::span<long double, MaxDimension> y) override {
+            TBuiltInHenon::ApplyMap(x, y);
+            if (Calls == RepaintAt) {
+                for (Canvas* c : Canvases)
+                    c->SetPenColor(clRed); // as the replay of a red record leaves them
+                GraphSettings.RepaintedWhileDrawing = true;
+            }
+        }
+        int RepaintAt = -1;
+        std::vector<Canvas*> Canvases;
+    };
+    TRepaintedHenon s;
+    s.Canvases = {&screen, &picture};
+    Install(s);
+    Prepare(s);
+    SetSeparatrixMode(s, true);
+    s.StartNewSeparatrix = true;
+    s.Division = 40;
+    s.SeparIterations = 2;
+    s.X[1] = HenonFixedX() + 0.01L;
+    s.X[2] = HenonB * HenonFixedX();
+    GraphSettings.DrawColor = clBlue;
+    s.RepaintAt = 10;
+    ExpectReplayedAsDrawn(s);
+}
+
 TEST_F(MapSystemTest, EscStopsTheLoopAndKeepsWhatWasComputed) {
     TBuiltInHenon s;
     Install(s);
@@ -750,16 +793,7 @@ TEST_F(MapSystemTest, CountingDialogEditsTheRowsOfTheMode) {
 TEST_F(MapSystemTest, EpsPictureOfOrbitsAndSeparatricesIsValidPostScript) {
     const QString gs = QStandardPaths::findExecutable("gs");
     TBuiltInHenon s;
-    Install(s);
-    Prepare(s);
-    s.Iterations = 3000;
-    s.X[1] = 0.1L;
-    ASSERT_EQ(s.Draw(&screen, &picture), 1);
-    SetSeparatrixMode(s, true);
-    s.StartNewSeparatrix = true;
-    s.X[1] = HenonFixedX() + 0.01L;
-    s.X[2] = HenonB * HenonFixedX();
-    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    DrawOrbitAndSeparatrix(s, 3000);
     const std::string file = Path("henon.eps");
     ASSERT_EQ(s.SaveEPS(file, picture, 640, 480), 1);
     const std::string eps = ReadText(file);

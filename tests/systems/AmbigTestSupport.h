@@ -51,6 +51,12 @@ public:
         MapFixture::SetUp();
         DefaultLog().Lines.clear();
     }
+    // Installed and ready to draw a new tree, as after selecting it.
+    void Ready(TAmbigMapSystem& system) {
+        Install(system);
+        Prepare(system);
+        system.StartNewSeparatrix = true;
+    }
     // The points of record `index` after its header, n coordinates each.
     static std::vector<std::vector<long double>> PointsOf(std::int32_t index, int n) {
         const std::vector<unsigned char> r = RecordBytes(index);

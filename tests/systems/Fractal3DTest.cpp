@@ -555,6 +555,15 @@ TEST_F(Fractal3DTest, HugeGridsAreRefusedBeforeAnythingIsStored) {
     EXPECT_EQ(s.Calls, 0);
     EXPECT_THROW(s.DrawSolid(&screen, &picture), EIntOverflow);
     EXPECT_EQ(s.Calls, 0);
+    ASSERT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_EQ(DrawingSaver->StreamSize(0), 4);
+    // Counts that fit one by one, a product that does not: about 66 × 66 × a million voxels.
+    s.SetRange(2, -15000, 15000);
+    s.SetScale();
+    EXPECT_THROW(s.Draw(&screen, &picture), EIntOverflow);
+    EXPECT_LT(s.GridCount(2), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(s.Calls, 0);
+    EXPECT_EQ(DrawingSaver->StreamSize(0), 4);
 }
 
 TEST_F(Fractal3DTest, SolidPaintsEveryInsideVoxelAndStoresNothing) {
@@ -706,6 +715,92 @@ TEST_F(Fractal3DTest, MandelbrotScanLeavesTheLastVoxelInTheParameters) {
     EXPECT_EQ(s.Params[3], s.GridAxis[3]->Min + (nv - 1) * s.GridStep[1]);
     EXPECT_FALSE(Record().empty());
     EXPECT_TRUE(ReadLog().Estimated);
+}
+
+} // namespace
+} // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+TEST_F(Fractal3DTest, CountingDialogTakesStepsAndRadiusAsAbsoluteValues) {
+    struct Case {
+        bool Ok;
+        const char* Steps;
+        const char* Radius;
+        std::int32_t WantSteps;
+        long double WantRadius;
+    };
+    const Case cases[] = {
+        {true, "-70", "-3.5", 70, 3.5L},
+        {true, "12", "0.25", 12, 0.25L},
+        {false, "99", "99", 50, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Steps);
+        TJulia3DSystem s;
+        s.DrawType = DrawTypes::Map; // the same dialog in both draw types
+        if (c.Ok)
+            dialogs.CountParam.AnswerOk({{0, c.Steps}, {1, c.Radius}});
+        else
+            dialogs.CountParam.AnswerCancel();
+        EXPECT_EQ(s.EditCountParams(), 1);
+        EXPECT_EQ(s.Iterations, c.WantSteps);
+        EXPECT_EQ(s.EscapeRadius, c.WantRadius);
+    }
+}
+
+TEST_F(Fractal3DTest, APlaneViewWithoutAThirdVariableIsARangeError) {
+    TTestSet s([](auto, auto, auto) { return true; });
+    // An earlier grid spanned only the two variables the plane now shows.
+    for (const int a : {1, 2, 3})
+        s.GridAxis[static_cast<std::size_t>(a)] =
+            std::make_unique<TAxis>(s.Axis(DrawTypes::Fractal, a == 2 ? 1 : a));
+    s.GridSet = true;
+    s.WindowDim = 2;
+    s.CurAxis[2] = &s.Axis(DrawTypes::Fractal, 3);
+    DrawingSaver->AddStream(0);
+    s.SetScale();
+    EXPECT_THROW(s.Draw(&screen, &picture), ERangeError);
+    EXPECT_EQ(s.Calls, 0);
+    EXPECT_EQ(DrawingSaver->Count(), 1);
+}
+
+TEST_F(Fractal3DTest, PlotOptionsOfferTheChoiceOfTheGridVariables) {
+    TMandelbrot3DSystem s;
+    dialogs.GraphParam.AnswerCancel();
+    EXPECT_EQ(s.EditGraphParams(), 1);
+    EXPECT_TRUE(dialogs.GraphParam.SelectAxes);
+    EXPECT_TRUE(dialogs.GraphParam.EditRanges);
+}
+
+} // namespace
+} // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+TEST_F(Fractal3DTest, TheMapDrawTypeDrawsOrbitsOfTheMap) {
+    // From the origin with P = (0, 0.5, 0): the plane orbit of z² + i/2, which stays bounded.
+    TJulia3DSystem s;
+    s.Params = {};
+    s.Params[2] = 0.5L;
+    s.DrawType = DrawTypes::Map;
+    for (int j = 1; j <= 3; ++j)
+        s.CurAxis[static_cast<std::size_t>(j)] = &s.Axis(DrawTypes::Map, j);
+    s.Iterations = 200;
+    s.StartNewSeparatrix = true;
+    s.SetScale();
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_GT(DrawingSaver->StreamSize(0), 0);
+    // The state is the 200th iterate of the complex map, in the plane v = 0.
+    std::complex<long double> z = 0;
+    for (int n = 0; n < 200; ++n)
+        z = z * z + std::complex<long double>(0, 0.5L);
+    EXPECT_EQ(s.X[3], 0);
+    EXPECT_NEAR(static_cast<double>(s.X[1]), static_cast<double>(z.real()), 1e-12);
+    EXPECT_NEAR(static_cast<double>(s.X[2]), static_cast<double>(z.imag()), 1e-12);
 }
 
 } // namespace

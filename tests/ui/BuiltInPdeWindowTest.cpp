@@ -51,20 +51,21 @@ TEST_F(MainWindowTest, EachBuiltInPdeSystemDrawsAndUndoesThroughTheWindow) {
 }
 
 // The dialogs and slides of these systems are not there yet: the window says so and goes on.
-TEST_F(MainWindowTest, PdeCommandsNotYetThereSaySoAndLeaveTheSystemUsable) {
+TEST_F(MainWindowTest, PdeDialogCommandsCancelledLeaveTheSystemUsable) {
     SelectByDialog("PDE (Diffusion)", "Thermal Conductivity 2D");
     auto* system = dynamic_cast<TParabolicSystem*>(CurrentSystem);
     ASSERT_NE(system, nullptr);
     Settle();
+    const std::int32_t nodes = system->NodeCount;
     for (QAction* command : {main->Count1, main->Graph1, main->InitialPoint1}) {
         SCOPED_TRACE(command->objectName().toStdString());
         ui.Messages.clear();
         command->trigger();
         Settle();
-        ASSERT_EQ(ui.Messages.size(), 1u);
-        EXPECT_EQ(ui.Messages[0], "Sorry, not implemented yet");
+        EXPECT_TRUE(ui.Messages.empty());
         EXPECT_FALSE(main->Busy());
     }
+    EXPECT_EQ(system->NodeCount, nodes);
     system->TimeInterval = 5 * system->TimeStep;
     ui.Messages.clear();
     main->Draw1->trigger();
