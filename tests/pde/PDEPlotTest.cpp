@@ -69,6 +69,18 @@ protected:
         HorizonScreenCanvas = HorizonBitmapCanvas = nullptr;
         PdeTest::TearDown();
     }
+    // One Draw from the axes; the last n segments drawn on the picture: its last frame of n nodes.
+    static std::vector<TPolyline> LastFrame(TParabolicSystem& s, std::size_t n) {
+        RecordingCanvas c1(640, 480), c2(640, 480);
+        s.DrawAxes(true, &c1, &c2);
+        c2.Clear();
+        s.StartNewSeparatrix = true;
+        EXPECT_EQ(s.Draw(&c1, &c2), 1);
+        std::vector<TPolyline> lines = Polylines(c2);
+        EXPECT_GE(lines.size(), n);
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
+        return lines;
+    }
 };
 
 TEST_F(PDEPlotTest, TheHeatProfileFollowsItsClosedForm) {
@@ -77,22 +89,17 @@ TEST_F(PDEPlotTest, TheHeatProfileFollowsItsClosedForm) {
     s.TimeStep = 0.0005L;
     s.TimeInterval = 0.1L;
     Fill(s, 1, [&s](int i) { return std::sin(Pi * s.XOf(i)); });
-    RecordingCanvas c1(640, 480), c2(640, 480);
-    s.DrawAxes(true, &c1, &c2);
-    c2.Clear();
-    s.StartNewSeparatrix = true;
-    ASSERT_EQ(s.Draw(&c1, &c2), 1);
     // The last frame: one segment per node, node 1's of zero length.
-    const std::vector<TPolyline> lines = Polylines(c2);
-    ASSERT_GE(lines.size(), 21u);
+    const std::vector<TPolyline> lines = LastFrame(s, 21);
+    ASSERT_EQ(lines.size(), 21u);
     const long double decay = std::exp(-Pi * Pi * 0.1L);
     for (int i = 1; i <= 21; ++i) {
-        const TPolyline& p = lines[lines.size() - 21 + static_cast<std::size_t>(i - 1)];
+        const TPolyline& p = lines[static_cast<std::size_t>(i - 1)];
         const long double u = decay * std::sin(Pi * s.XOf(i));
         EXPECT_NEAR(p.X2, static_cast<double>(PixelX(*s.CurAxis[1], i)), 1.0) << i;
         EXPECT_NEAR(p.Y2, static_cast<double>(PixelY(*s.CurAxis[2], u)), 1.0) << i;
     }
-    EXPECT_EQ(lines[lines.size() - 21].X1, lines[lines.size() - 21].X2);
+    EXPECT_EQ(lines[0].X1, lines[0].X2);
 }
 
 TEST_F(PDEPlotTest, ACutThroughTheHeatModeFollowsItsClosedForm) {
@@ -111,16 +118,11 @@ TEST_F(PDEPlotTest, ACutThroughTheHeatModeFollowsItsClosedForm) {
         return std::sin(Pi * (i - 1) * h / w) * std::sin(Pi * (j - 1) * h / w);
     };
     Fill(s, 1, mode);
-    RecordingCanvas c1(640, 480), c2(640, 480);
-    s.DrawAxes(true, &c1, &c2);
-    c2.Clear();
-    s.StartNewSeparatrix = true;
-    ASSERT_EQ(s.Draw(&c1, &c2), 1);
-    const std::vector<TPolyline> lines = Polylines(c2);
-    ASSERT_GE(lines.size(), 60u);
+    const std::vector<TPolyline> lines = LastFrame(s, 60);
+    ASSERT_EQ(lines.size(), 60u);
     const long double decay = std::exp(-2 * Pi * Pi / (w * w) * 0.5L);
     for (int i = 1; i <= 60; ++i) {
-        const TPolyline& p = lines[lines.size() - 60 + static_cast<std::size_t>(i - 1)];
+        const TPolyline& p = lines[static_cast<std::size_t>(i - 1)];
         EXPECT_NEAR(p.X2, static_cast<double>(PixelX(*s.CurAxis[1], i)), 1.0) << i;
         EXPECT_NEAR(p.Y2, static_cast<double>(PixelY(*s.CurAxis[2], decay * mode(i, 31))), 1.0) << i;
     }
