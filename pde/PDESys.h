@@ -107,6 +107,10 @@ public:
     // Reads the fields of one [Drawing] value into the settings, each as soon as it is parsed; raises
     // at the first field that does not parse or does not fit the grid.
     void ApplyDrawingLine(const std::string& value);
+    // The method list of the dimension: its size, entry i's text, and entry i put in use.
+    virtual std::int32_t MethodListCount() const = 0;
+    virtual std::string MethodListName(std::int32_t i) const = 0;
+    virtual void UseListedMethod(std::int32_t i) = 0;
 
     // ---- The dialogs ----
 
@@ -170,6 +174,10 @@ public:
     bool IsIndexAxis(int p) const;
     bool ShowsTime() const;
 
+    // The canvases of the last DrawAxes (not owned; null before): a dialog that changed the picture
+    // redraws it on them.
+    Canvas* DrawCanvas1 = nullptr;
+    Canvas* DrawCanvas2 = nullptr;
     // The axes as last painted outside the colour plane; each new frame starts from a copy.
     std::unique_ptr<ImageCanvas> AxesBackground;
     // Starts a frame from the kept axes on `canvas`.
@@ -211,9 +219,6 @@ public:
     std::int32_t SurfaceRow = 0;
     // The difference functions a user's formula may name; empty in built-in systems.
     std::vector<FormulaFunction> IndexFuncs;
-    // The canvases the picture was last drawn on, redrawn after a dialog changed it; null before.
-    Canvas* DrawCanvas1 = nullptr;
-    Canvas* DrawCanvas2 = nullptr;
 
     // The state and the integrator's result, swapped after every step; the lists the differences read.
     TGridList CurrentGrids;
@@ -235,10 +240,6 @@ protected:
     virtual long double StepMethod(long double& t, long double dt) = 0;
     virtual std::string MethodName() const = 0;
     virtual void SelectMethod(const std::string& name) = 0;
-    // The method list of the dimension, for the slides: its size, entry i's text, and entry i in use.
-    virtual std::int32_t MethodListCount() const = 0;
-    virtual std::string MethodListName(std::int32_t i) const = 0;
-    virtual void UseListedMethod(std::int32_t i) = 0;
     // The fixed boundary values: taken from CurrentGrids for variable k, and put back after a step.
     virtual void StoreBoundaryValues(std::int32_t k) = 0;
     virtual void PutBackBoundaryValues() = 0;
@@ -272,6 +273,10 @@ public:
     int Rank() const override { return R; }
     // The callback a run installs in the integrator.
     virtual TGridDerivatives DerivativesCallback() = 0;
+
+    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
+    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
+    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
 
     TPDEIntegrateMethodOf<R>* Method; // one of the program's integrators, not owned
 
@@ -309,9 +314,6 @@ protected:
         if (i >= 0)
             Method = PDEMethodNamesOf<R>().Objects(i);
     }
-    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
-    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
-    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
 };
 
 class TParabolic2DSystem : public TParabolicSystemOf<2> {
