@@ -28,6 +28,7 @@
 #include "systems/JuliaInv.h"
 #include "systems/KV.h"
 #include "systems/Kepler.h"
+#include "systems/Kepler1.h"
 #include "systems/Lorenz.h"
 #include "systems/Mandel.h"
 #include "systems/Mandel3D.h"
@@ -99,7 +100,7 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Hamilton Torus", "ODE", Make<THamiltonTorusSystem>},
     {"Henon-Heiles", "ODE", Make<THenonHeilesSystem>},
     {"Kepler", "ODE", Make<TKeplerSystem>},
-    {"Kepler1", "ODE", nullptr},
+    {"Kepler1", "ODE", Make<TKepler1System>},
     {"Kolmogorov-Volterra", "ODE", Make<TKVSystem>},
     {"Lorenz", "ODE", Make<TLorenzSystem>},
     {"Model for Henon-Heiles", "ODE", Make<TModelHHSystem>},
