@@ -56,10 +56,10 @@ int ClippedScreenSegment(TSystem& system, int& x1, int& y1, int& x2, int& y2) {
     long double ox1 = 0, oy1 = 0, ox2 = 0, oy2 = 0;
     if (!ClipSegment(ox1, oy1, ox2, oy2, plot.Left, -plot.Top, plot.Right, -plot.Bottom, px, -py, sx, -sy))
         return 0;
-    x1 = static_cast<int>(std::nearbyint(ox1));
-    y1 = static_cast<int>(std::nearbyint(-oy1));
-    x2 = static_cast<int>(std::nearbyint(ox2));
-    y2 = static_cast<int>(std::nearbyint(-oy2));
+    x1 = RoundPixel(ox1);
+    y1 = RoundPixel(-oy1);
+    x2 = RoundPixel(ox2);
+    y2 = RoundPixel(-oy2);
     if (x2 < x1) {
         std::swap(x1, x2);
         std::swap(y1, y2);

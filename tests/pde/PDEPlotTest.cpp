@@ -346,3 +346,152 @@ TEST_F(SurfaceTest, AWaterfallHidesWhatLiesBehindEarlierProfiles) {
 
 } // namespace
 } // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+// ---- Time plots of a plane ----
+
+class PlaneTimePlotTest : public PDEPlotTest {
+protected:
+    // A small Thermal plane with a warm patch, node curves over t in [0, 0.05]; the whole grid stored.
+    void Prepare(TThermalConductEq2DSystem& s) {
+        s.SetNodeCount(12);
+        s.DrawRegime = 2;
+        s.TimeInterval = 0.05L;
+        s.TimeAxis->Min = 0;
+        s.TimeAxis->Max = 0.05L;
+        s.CurAxis[1] = s.TimeAxis.get();
+        s.CurAxis[2] = s.ColorAxes[0].get();
+        s.IndexIntervalMin[1] = {0, 1, 1, 0};
+        s.IndexIntervalMax[1] = {0, 12, 12, 0};
+        s.IndexIntervalMin[2] = {0, 0, 0, 0};
+        s.IndexIntervalMax[2] = {0, 0, 0, 0};
+        Fill(s, 1, [](int i, int j) { return std::exp(-0.1L * ((i - 5) * (i - 5) + (j - 6) * (j - 6))); });
+        s.DrawAxes(true, &c1, &c2);
+        c1.Clear();
+        c2.Clear();
+        s.StartNewSeparatrix = true;
+    }
+    // Live and rebuilt polylines of one run.
+    std::pair<std::vector<TPolyline>, std::vector<TPolyline>> Run(TThermalConductEq2DSystem& s) {
+        Store().Clear();
+        c2.Clear();
+        s.Time = 0;
+        EXPECT_EQ(s.Draw(&c1, &c2), 1);
+        RecordingCanvas rebuilt(640, 480);
+        s.DrawTimePlotFromHistory(&rebuilt, nullptr);
+        return {Polylines(c2), Polylines(rebuilt)};
+    }
+    RecordingCanvas c1{640, 480}, c2{640, 480};
+};
+
+TEST_F(PlaneTimePlotTest, TwoFixedIndexesInEitherOrderPlotTheSameNode) {
+    const struct {
+        std::int32_t First, FirstValue, Second, SecondValue;
+    } orders[] = {{1, 4, 2, 7}, {2, 7, 1, 4}};
+    std::vector<TPolyline> first;
+    for (const auto& o : orders) {
+        TThermalConductEq2DSystem s;
+        Prepare(s);
+        s.FixedIndexCount = 2;
+        s.FixedIndex[1] = o.First;
+        s.FixedIndexValue[1] = o.FirstValue;
+        s.FixedIndex[2] = o.Second;
+        s.FixedIndexValue[2] = o.SecondValue;
+        const long double start = s.CurrentGrids.At(1, 4, 7);
+        const auto [live, rebuilt] = Run(s);
+        ASSERT_EQ(live.size(), 50u);
+        EXPECT_EQ(rebuilt, live);
+        EXPECT_NEAR(live[0].Y1, static_cast<double>(PixelY(*s.CurAxis[2], start)), 0.5);
+        if (first.empty())
+            first = live;
+        else
+            EXPECT_EQ(live, first);
+    }
+}
+
+TEST_F(PlaneTimePlotTest, RebuiltCurvesKeepToTheBlocksOfTheRecord) {
+    TThermalConductEq2DSystem s;
+    Prepare(s);
+    // j fixed at 6, i from 3 to 7 shown; block 1 holds i 1..5 of every j, block 2 a corner without j = 6.
+    s.FixedIndexCount = 1;
+    s.FixedIndex[1] = 2;
+    s.FixedIndexValue[1] = 6;
+    s.IndexAxes[1]->Min = 3;
+    s.IndexAxes[1]->Max = 7;
+    s.IndexIntervalMin[1] = {0, 1, 1, 0};
+    s.IndexIntervalMax[1] = {0, 5, 12, 0};
+    s.IndexIntervalMin[2] = {0, 10, 10, 0};
+    s.IndexIntervalMax[2] = {0, 12, 12, 0};
+    const auto [live, rebuilt] = Run(s);
+    ASSERT_EQ(live.size(), 50u * 5);
+    ASSERT_EQ(rebuilt.size(), 50u * 3);
+    for (std::size_t step = 0; step < 50; ++step)
+        for (std::size_t n = 0; n < 3; ++n)
+            ASSERT_EQ(rebuilt[step * 3 + n], live[step * 5 + n]) << step << " " << n;
+    // A record whose blocks miss the fixed row is skipped; one with block 1 inactive reads block 2 alone.
+    const struct {
+        std::array<std::int32_t, 4> Min1, Max1, Min2, Max2;
+        std::size_t PerStep;
+    } records[] = {
+        {{0, 1, 1, 0}, {0, 12, 5, 0}, {0, 1, 8, 0}, {0, 12, 12, 0}, 0},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 12, 12, 0}, 5},
+    };
+    for (const auto& r : records) {
+        s.IndexIntervalMin[1] = r.Min1;
+        s.IndexIntervalMax[1] = r.Max1;
+        s.IndexIntervalMin[2] = r.Min2;
+        s.IndexIntervalMax[2] = r.Max2;
+        const auto [l, b] = Run(s);
+        EXPECT_EQ(l.size(), 50u * 5);
+        EXPECT_EQ(b.size(), 50 * r.PerStep);
+        if (r.PerStep == 5)
+            EXPECT_EQ(b, l);
+    }
+}
+
+TEST_F(PlaneTimePlotTest, ACutWithTheTimeAcrossLiesAtTheCurrentTime) {
+    TThermalConductEq2DSystem s;
+    Prepare(s);
+    s.DrawRegime = 1;
+    s.CurAxis[1] = s.TimeAxis.get();
+    s.CurAxis[2] = s.ColorAxes[0].get();
+    s.FixedIndexCount = 1;
+    s.FixedIndex[1] = 1;
+    s.FixedIndexValue[1] = 5;
+    s.Time = 0.03L;
+    s.PrevTime = 0.01L;
+    c2.Clear();
+    s.DrawSpatialPlot(nullptr, &c2);
+    const long double x = PixelX(*s.CurAxis[1], 0.03L);
+    ASSERT_EQ(Polylines(c2).size(), 12u);
+    for (const TPolyline& p : Polylines(c2)) {
+        EXPECT_NEAR(p.X1, static_cast<double>(x), 0.5);
+        EXPECT_NEAR(p.X2, static_cast<double>(x), 0.5);
+    }
+    EXPECT_EQ(s.PrevTime, 0.01L);
+}
+
+TEST_F(PDEPlotTest, AOneDimensionalRedrawWithTimeShownLeavesTheAxes) {
+    THeatLine s;
+    s.DrawRegime = 1;
+    s.WindowDim = 2;
+    s.CurAxis[1] = s.TimeAxis.get();
+    s.CurAxis[2] = s.ColorAxes[0].get();
+    Fill(s, 1, [](int) { return 0.5L; });
+    RecordingCanvas c(640, 480);
+    s.DrawAxes(true, &c, nullptr);
+    c.Clear();
+    s.RedrawSpatialPlot(&c, nullptr);
+    EXPECT_EQ(c.Count("polyline"), 0u);
+    // With the index across the profile is drawn again, node to node.
+    s.CurAxis[1] = s.IndexAxes[1].get();
+    s.DrawAxes(true, &c, nullptr);
+    c.Clear();
+    s.RedrawSpatialPlot(&c, nullptr);
+    EXPECT_GE(c.Count("polyline"), 21u);
+}
+
+} // namespace
+} // namespace tv::testing
