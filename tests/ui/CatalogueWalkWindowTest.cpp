@@ -6,6 +6,7 @@
 
 #include "platform/Pump.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -17,6 +18,97 @@ namespace {
 
 // Pump passes a drawing may take before Esc is pressed (about 15 ms each).
 constexpr std::uint64_t PassesBeforeEsc = 40;
+
+// One user system of every type, as the editor writes them, so that the walk meets them in the catalogue.
+const char* const UserSystemsText = R"(# Tavrel user-defined systems configuration file
+
+[User-defined systems]
+Count=8
+S1=Lozi
+S2=Standard
+S3=Sprott B
+S4=Forced Van der Pol
+S5=Forced pendulum
+S6=Torus flow
+S7=Heat rod
+S8=Heat plate
+
+[Lozi]
+Type=Map
+Category=User maps
+Dimension=2
+Text1= 1-p1*abs(x1)+x2
+Text2= p2*x1
+NParam=2
+P1=1.7
+P2=0.5
+
+[Standard]
+Type=Map on cylinder(2Pi)
+Category=User maps
+Dimension=2
+Text1= x1+x2+p1*sin(x1)
+Text2= x2+p1*sin(x1)
+NParam=1
+P1=0.9
+
+[Sprott B]
+Type=Diff. eq.
+Category=User flows
+Dimension=3
+Text1= p1*x2*x3
+Text2= x1-x2
+Text3= 1-x1*x2
+NParam=1
+P1=0.4
+
+[Forced Van der Pol]
+Type=Diff. eq. with 3/2 deg. of freedom
+Category=User flows
+Dimension=2
+Text1= x2
+Text2= p1*(1-x1*x1)*x2-x1+p2*cos(p3*t)
+NParam=3
+P1=1
+P2=0.5
+P3=1.1
+Frequency=P3
+
+[Forced pendulum]
+Type=Diff. eq. with 3/2 deg. on cyl.(2Pi)
+Category=User flows
+Dimension=2
+Text1= x2
+Text2= -sin(x1)+p1*cos(p2*t)
+NParam=2
+P1=0.2
+P2=1
+Frequency=P2
+
+[Torus flow]
+Type=Diff. eq. with 3/2 deg. on torus (2Pi)
+Category=User flows
+Dimension=2
+Text1= 1+p1*sin(x2)
+Text2= p2+p1*cos(x1)
+NParam=3
+P1=0.3
+P2=0.7
+P3=1
+Frequency=P3
+
+[Heat rod]
+Type=Diffusion 1D
+Category=User PDE
+Dimension=1
+Text1= d2x(u1)
+
+[Heat plate]
+Type=Diffusion 2D
+Category=User PDE
+Dimension=1
+Text1= d2x(u1)+d2y(u1)
+)";
 
 // Messages a system's defaults give on their own, with why. Everything else fails the walk.
 const std::map<std::string, std::set<std::string>>& KnownMessages() {
@@ -32,6 +124,17 @@ class CatalogueWalkWindowTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        // The program reads the user systems at its start: a new main window takes them in.
+        QFile file(QString::fromStdString(UserSystemsFileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(UserSystemsText).replace("\n", "\r\n"));
+        file.close();
+        forms.reset();
+        forms = std::make_unique<TProgramForms>(false);
+        main = forms->MainForm.get();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        Settle();
         SetPumpClock([this] {
             const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                          std::chrono::steady_clock::now().time_since_epoch())
@@ -86,6 +189,7 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     int walked = 0;
+    std::vector<TSystem*> walkedSystems;
     for (std::int32_t k = 0; k < SystemList->CategoryCount(); ++k) {
         const std::string category = SystemList->CategoryName(k);
         for (TSystem* system : SystemList->CategorySystems(k)) {
@@ -145,9 +249,12 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
             EXPECT_EQ(ui.Unscripted, 0);
             ui.Questions.clear();
             ++walked;
+            walkedSystems.push_back(system);
         }
     }
     EXPECT_GT(walked, 40);
+    EXPECT_EQ(std::count_if(walkedSystems.begin(), walkedSystems.end(), [](TSystem* s) { return s->IsUser; }),
+              8);
 }
 
 } // namespace
