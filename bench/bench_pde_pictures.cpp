@@ -66,8 +66,10 @@ void Settings() {
         TGraphSettings(clBlack, clWhite, clBlack, 800, 800, TRect{0, 0, 799, 799}, FontSpec{}, FontSpec{});
 }
 
-void FillMode(TThermalConductEq2DSystem& s) {
-    const int n = s.NodeCount;
+// Thermal on n x n nodes holding a mode with values from -1 to 1.
+void Prepare(TThermalConductEq2DSystem& s, int n) {
+    s.SetNodeCount(n);
+    s.ColorAxes[0]->Min = -1;
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
             s.CurrentGrids.At(1, i, j) =
@@ -82,9 +84,7 @@ void BM_ColorPlaneFrame(benchmark::State& state) {
     Settings();
     const int n = static_cast<int>(state.range(0));
     TThermalConductEq2DSystem s;
-    s.SetNodeCount(n);
-    s.ColorAxes[0]->Min = -1;
-    FillMode(s);
+    Prepare(s, n);
     ImageCanvas screen(800, 800), picture(800, 800);
     s.DrawAxes(true, &screen, &picture);
     const TRect plot = GraphSettings.PlotRect;
@@ -124,9 +124,7 @@ void BM_Surface(benchmark::State& state) {
     Settings();
     const int n = static_cast<int>(state.range(0));
     TThermalConductEq2DSystem s;
-    s.SetNodeCount(n);
-    s.ColorAxes[0]->Min = -1;
-    FillMode(s);
+    Prepare(s, n);
     s.DrawRegime = 1;
     s.WindowDim = 3;
     s.CurAxis[3] = s.ColorAxes[0].get();

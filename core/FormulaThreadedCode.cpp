@@ -25,7 +25,8 @@ namespace {
     OP(MulInto##K)                                                                                           \
     OP(DivInto##K)                                                                                           \
     OP(PowOf##K)                                                                                             \
-    OP(Store##K)
+    OP(Store##K)                                                                                             \
+    OP(StoreLoad##K)
 
 // Names ending in a kind K: acc = acc op operand; AddTo, SubFrom...: acc = operand op acc. The same with S:
 // the left operand is in a stack slot.
@@ -66,7 +67,8 @@ namespace {
     OP(Atanh)                                                                                                \
     OP(CallExpr)                                                                                             \
     OP(CallIndex)                                                                                            \
-    OP(End)
+    OP(End)                                                                                                  \
+    OP(StoreEnd)
 
 enum Op : int32_t {
 #define OP(name) name,
@@ -334,6 +336,10 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         TV_NEXT;                                                                                             \
     case Store##K:                                                                                           \
         y[pc->a] = base[pc->b];                                                                              \
+        TV_NEXT;                                                                                             \
+    case StoreLoad##K:                                                                                       \
+        y[pc->a] = acc;                                                                                      \
+        acc = base[pc->b];                                                                                   \
         TV_NEXT;
 #define TV_UNARY_HANDLER(name, expression)                                                                   \
     case name:                                                                                               \
@@ -409,6 +415,9 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
             TV_UNARY_HANDLER(CallExpr, frame.exprFunctions[pc->a](acc))
             TV_UNARY_HANDLER(CallIndex, frame.indexFunctions[pc->a](static_cast<long double>(pc->b)))
         case End:
+            return nullptr;
+        case StoreEnd:
+            y[pc->a] = acc;
             return nullptr;
         default:
             __builtin_unreachable();
