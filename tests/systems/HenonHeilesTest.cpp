@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include <QDir>
+
 #include "BuiltInTestSupport.h"
 #include "SectionTestSupport.h"
 #include "core/OdeTestSupport.h"
@@ -627,6 +629,33 @@ TEST_F(HenonHeilesMap, SlidesRebuildTheirDrawingsAndSkipAContinuationAfterPoints
     ASSERT_EQ(Store().Count(), 2);
     EXPECT_EQ(Record(0)[14], 'P');
     EXPECT_EQ(Record(1)[14], 'S'); // after points, the continuation starts anew
+}
+
+// Pictures for a person to look at: sections at three energies from several starts.
+TEST_F(HenonHeilesMap, ShotsOfSectionsAtThreeEnergies) {
+    const QString dir = qEnvironmentVariable("TAVREL_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TAVREL_SHOTS_DIR is not set";
+    QDir().mkpath(dir);
+    s.Iterations = 400;
+    for (const long double energy : {1.0L / 12, 1.0L / 8, 1.0L / 6}) {
+        Store().Clear();
+        s.Energy = energy;
+        s.DrawAxes(true, nullptr, &picture);
+        for (const long double x2 : {-0.3L, -0.1L, 0.05L, 0.2L, 0.35L}) {
+            s.X[2] = x2;
+            s.X[4] = 0;
+            s.StartNewSeparatrix = true;
+            try {
+                s.Draw(nullptr, &picture);
+            } catch (const EInvalidOp&) {
+                // A start above the level: nothing to draw there.
+            }
+        }
+        const QString path =
+            dir + QString("/henon_heiles_%1.png").arg(static_cast<double>(energy), 0, 'f', 4);
+        EXPECT_TRUE(picture.Image().save(path, "PNG")) << path.toStdString();
+    }
 }
 
 } // namespace

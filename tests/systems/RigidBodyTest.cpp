@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include <QDir>
+
 #include "BuiltInTestSupport.h"
 #include "SectionTestSupport.h"
 #include "core/OdeTestSupport.h"
@@ -511,6 +513,31 @@ TEST_F(RigidBodyMap, UndoStartsAnewFromTheLastSectionPoint) {
     EXPECT_EQ(s.X, x);
     EXPECT_NEAR(s.Andoyer[A::Al], l, 1e-18L);
     EXPECT_NEAR(s.Andoyer[A::ALG], lg, 1e-18L);
+}
+
+// A picture for a person to look at: the default section from several starts and a separatrix over
+// the seam.
+TEST_F(RigidBodyMap, ShotsOfTheDefaultSection) {
+    const QString dir = qEnvironmentVariable("TAVREL_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TAVREL_SHOTS_DIR is not set";
+    QDir().mkpath(dir);
+    s.Iterations = 300;
+    for (const long double lg : {-0.6L, -0.2L, 0.0L, 0.3L, 0.7L}) {
+        s.Andoyer[A::Al] = 0.5L;
+        s.Andoyer[A::ALG] = lg;
+        s.StartNewSeparatrix = true;
+        s.Draw(nullptr, &picture);
+    }
+    Separatrices(true);
+    GraphSettings.DrawColor = clRed;
+    s.Division = 100;
+    s.SeparIterations = 10;
+    s.Andoyer[A::Al] = 3.0L;
+    s.Andoyer[A::ALG] = 0.3L;
+    s.StartNewSeparatrix = true;
+    s.Draw(nullptr, &picture);
+    EXPECT_TRUE(picture.Image().save(dir + "/rigid_body_section.png", "PNG"));
 }
 
 } // namespace
