@@ -99,23 +99,11 @@ bool QtCountParamForm::Execute(bool showMethod, const std::vector<std::string>& 
         return false;
 
     methods_ = methods;
-    MethodCombo->blockSignals(true);
-    MethodCombo->clear();
+    std::vector<std::string> methodNames;
     for (const TMethodChoice& m : methods)
-        MethodCombo->addItem(QString::fromStdString(m.Name));
-    MethodCombo->setCurrentIndex(-1);
-    MethodCombo->blockSignals(false);
-    if (showMethod) {
-        MethodPanel->show();
-        ErrorEdit->setEnabled(true);
-        ErrorLabel->setEnabled(true);
-        ErrorEdit->setText(QString::fromStdString(DialogNumberText(error)));
-        SavedErrorText = ErrorEdit->text().toStdString();
-        MethodCombo->setCurrentIndex(GivenMethod_); // applies MethodComboChange
-    } else {
-        MethodPanel->hide();
-        ErrorEdit->setEnabled(false);
-    }
+        methodNames.push_back(m.Name);
+    ShowMethods({MethodPanel, MethodLabel, MethodCombo, ErrorLabel, ErrorEdit}, methodNames, showMethod,
+                QString::fromStdString(DialogNumberText(error)), GivenMethod_, SavedErrorText);
 
     SetCaptions();
     std::vector<std::pair<std::string, std::string>> cells;

@@ -83,23 +83,11 @@ bool QtCountParamPDEForm::Execute(std::int32_t, bool hasMethod, bool periodic,
     if (!rows)
         return false;
     methods_ = methods;
-    MethodCombo->blockSignals(true);
-    MethodCombo->clear();
+    std::vector<std::string> methodNames;
     for (const TMethodChoice& m : methods)
-        MethodCombo->addItem(QString::fromStdString(m.Name));
-    MethodCombo->setCurrentIndex(-1);
-    MethodCombo->blockSignals(false);
-    if (hasMethod) {
-        MethodPanel->show();
-        ErrorEdit->setEnabled(true);
-        ErrorLabel->setEnabled(true);
-        ErrorEdit->setText(QString::fromStdString(DialogNumberText(integrFault)));
-        SavedErrorText = ErrorEdit->text().toStdString();
-        MethodCombo->setCurrentIndex(methodRow);
-    } else {
-        MethodPanel->hide();
-        ErrorEdit->setEnabled(false);
-    }
+        methodNames.push_back(m.Name);
+    ShowMethods({MethodPanel, MethodLabel, MethodCombo, ErrorLabel, ErrorEdit}, methodNames, hasMethod,
+                QString::fromStdString(DialogNumberText(integrFault)), methodRow, SavedErrorText);
     PeriodicCheckBox->setChecked(periodic);
     SetCaptions();
     std::vector<std::pair<std::string, std::string>> cells;

@@ -26,6 +26,27 @@ TMethodPanel MakeMethodPanel(QWidget* parent, int side) {
     return p;
 }
 
+void ShowMethods(const TMethodPanel& p, const std::vector<std::string>& names, bool shown,
+                 const QString& bound, std::int32_t row, std::string& saved) {
+    p.MethodCombo->blockSignals(true);
+    p.MethodCombo->clear();
+    for (const std::string& name : names)
+        p.MethodCombo->addItem(QString::fromStdString(name));
+    p.MethodCombo->setCurrentIndex(-1);
+    p.MethodCombo->blockSignals(false);
+    if (!shown) {
+        p.Panel->hide();
+        p.ErrorEdit->setEnabled(false);
+        return;
+    }
+    p.Panel->show();
+    p.ErrorEdit->setEnabled(true);
+    p.ErrorLabel->setEnabled(true);
+    p.ErrorEdit->setText(bound);
+    saved = bound.toStdString();
+    p.MethodCombo->setCurrentIndex(row);
+}
+
 void SwitchErrorBound(bool errorControl, QLineEdit* edit, QLabel* label, std::string& saved) {
     if (!errorControl && edit->isEnabled()) {
         saved = edit->text().toStdString();
