@@ -1,10 +1,12 @@
 // Slides: any bytes are loaded as a slide of every kind of system that reads its own sections, on small
 // canvases, as the main window loads them: [System], [Graph], [Count], then [Data] or the drawings
 // rebuilt from [Drawing]. The systems are built-in maps (Hénon with basins, Meiss-Gomez without), the
-// Julia set (escape-time pictures and orbits), the Lorenz flow, a forced system on the torus and user
-// systems of the map and forced types, whose formulas run in the drawings. Whatever the file says, the
-// reader must not fault; a refusal or an exception with a message is a fine answer (the main window shows
-// the message).
+// Julia set (escape-time pictures and orbits), the Lorenz flow, a forced system on the torus, user
+// systems of the map and forced types, whose formulas run in the drawings, and the parabolic systems:
+// Lengyel-Epstein (two dimensions), Brusselator PDE (one) and a user's "Diffusion 2D". Their grids
+// are bounded by a memory status that reports 16 MB free, so a slide cannot ask for a grid of gigabytes.
+// Whatever the file says, the reader must not fault; a refusal or an exception with a message is a fine
+// answer (the main window shows the message).
 //
 // The drawings are computed with the counts the file gives, which may ask for days of work. The harness
 // plays the user who presses Esc: the pump's clock is replaced by one that counts its readings and, after
@@ -22,7 +24,12 @@
 #include "core/Saver.h"
 #include "core/TvConsts.h"
 #include "core/UserSystems.h"
+#include "pde/BrusPDE.h"
+#include "pde/CIMA.h"
+#include "pde/PDEInteg.h"
+#include "pde/PDESys.h"
 #include "platform/ImageCanvas.h"
+#include "platform/MemoryStatus.h"
 #include "platform/Pump.h"
 #include "systems/FrBound.h"
 #include "systems/HamTorus.h"
@@ -111,6 +118,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     StartFileFuzzing(argc, argv);
     LoadEnglishTexts();
     CreateIntegrateMethods(); // the trajectory system takes its method at construction
+    CreatePDEIntegrateMethods();
+    static FakeMemoryStatus memory;
+    memory.Status = {16.0L * 1024 * 1024, 16.0L * 1024 * 1024};
+    SetMemoryStatusService(&memory);
     SetPumpClock(CountingClock);
     setFormulaMessageHandler([](FormulaMessageKind, const std::string&, const std::string&) {});
     return 0;
@@ -143,6 +154,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Load(*UserSystem<TFrBoundMapSystem>("User map", "y1=1-p1*x1^2+x2; y2=p2*x1"), path);
     Load(*UserSystem<TDiffEq3_2FrBoundSystem>("User forced", "y1=x2; y2=-p2*x2-x1^3+p1*cos(t)"), path);
+    {
+        TDiffusionCimaSystem plane;
+        plane.Name = "Lengyel-Epstein";
+        plane.SetNodeCount(12);
+        Load(plane, path);
+    }
+    {
+        TBrusselatorPDESystem line;
+        line.Name = "Brusselator PDE";
+        Load(line, path);
+    }
+    {
+        // The difference functions of a user's formula act on the system of the main window.
+        auto user =
+            UserSystem<TParabolic2DSystem>("User diffusion", "v1=p1*delta(u1)-u1*u2; v2=p2*delta(u2)");
+        user->SetNodeCount(8);
+        CurrentSystem = user.get();
+        Load(*user, path);
+        CurrentSystem = nullptr;
+    }
     DrawingSaver.reset();
     ForgetMessages();
     return 0;

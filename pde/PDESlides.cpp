@@ -127,14 +127,15 @@ private:
 
 namespace {
 
-TCountStage ReadCountStage(const TSlideReader& in, const TParabolicSystem& system,
-                           const std::function<std::int32_t(std::string_view)>& exactMethod) {
+TCountStage ReadCountStage(const TSlideReader& in, const TParabolicSystem& system) {
     TCountStage c;
-    if (const auto text = in.Text("[Count]", "Method")) {
-        const std::int32_t i = exactMethod(*text);
-        if (i >= 0)
-            c.Method = i;
-    }
+    // The method by its exact text.
+    if (const auto text = in.Text("[Count]", "Method"))
+        for (std::int32_t i = 0; i < system.MethodListCount(); ++i)
+            if (system.MethodListName(i) == *text) {
+                c.Method = i;
+                break;
+            }
     // A zero or unbounded step would never end a run.
     if (const auto v = in.Number("[Count]", "TimeStep"); v && *v != 0)
         c.TimeStep = v;
@@ -315,12 +316,7 @@ std::int16_t TParabolicSystem::ReadSystemAndGraph(const std::string& fileName) {
     if (!doc)
         return 0;
     const TSlideReader in(*doc);
-    const TCountStage count = ReadCountStage(in, *this, [this](std::string_view text) {
-        for (std::int32_t i = 0; i < MethodListCount(); ++i)
-            if (MethodListName(i) == text)
-                return i;
-        return -1;
-    });
+    const TCountStage count = ReadCountStage(in, *this);
     TGraphStage g;
     g.NodesReset = count.NodeCount.has_value();
     const std::int32_t nodes = count.NodeCount.value_or(NodeCount);
@@ -375,12 +371,7 @@ std::int16_t TParabolicSystem::ReadCountParams(const std::string& fileName) {
     const TIniDocument* doc = IniDocumentOf(fileName, own);
     if (!doc)
         return 1;
-    const TCountStage c = ReadCountStage(TSlideReader(*doc), *this, [this](std::string_view text) {
-        for (std::int32_t i = 0; i < MethodListCount(); ++i)
-            if (MethodListName(i) == text)
-                return i;
-        return -1;
-    });
+    const TCountStage c = ReadCountStage(TSlideReader(*doc), *this);
     if (c.Method)
         UseListedMethod(*c.Method);
     if (c.TimeStep)

@@ -107,6 +107,10 @@ public:
     // Reads the fields of one [Drawing] value into the settings, each as soon as it is parsed; raises
     // at the first field that does not parse or does not fit the grid.
     void ApplyDrawingLine(const std::string& value);
+    // The method list of the dimension: its size, entry i's text, and entry i put in use.
+    virtual std::int32_t MethodListCount() const = 0;
+    virtual std::string MethodListName(std::int32_t i) const = 0;
+    virtual void UseListedMethod(std::int32_t i) = 0;
 
     // ---- The dialogs ----
 
@@ -170,10 +174,14 @@ public:
     bool IsIndexAxis(int p) const;
     bool ShowsTime() const;
 
-    Canvas* DrawCanvas1 = nullptr; // the canvases of the last DrawAxes, not owned
+    // The canvases of the last DrawAxes (not owned; null before): a dialog that changed the picture
+    // redraws it on them.
+    Canvas* DrawCanvas1 = nullptr;
     Canvas* DrawCanvas2 = nullptr;
     // The axes as last painted outside the colour plane; each new frame starts from a copy.
     std::unique_ptr<ImageCanvas> AxesBackground;
+    // Starts a frame from the kept axes on `canvas`.
+    void PutAxesBackground(Canvas* canvas);
 
     // Nodes of stored-node block b (1, 2) per variable; 0 when inactive or empty.
     std::int64_t BlockNodes(int b) const;
@@ -220,8 +228,6 @@ public:
 protected:
     // Keeps what the common axes painter left on canvas2 as the background of the next frames.
     void KeepAxesBackground(Canvas* canvas2);
-    // Starts a frame from the kept axes on `canvas`.
-    void PutAxesBackground(Canvas* canvas);
     // The grid changes at a click: asks before stored drawings are given up (they would replay from the
     // old start grid); true when the edit may go on, the store then emptied.
     bool MayEditStoredGrid();
@@ -234,10 +240,6 @@ protected:
     virtual long double StepMethod(long double& t, long double dt) = 0;
     virtual std::string MethodName() const = 0;
     virtual void SelectMethod(const std::string& name) = 0;
-    // The method list of the dimension, for the slides: its size, entry i's text, and entry i in use.
-    virtual std::int32_t MethodListCount() const = 0;
-    virtual std::string MethodListName(std::int32_t i) const = 0;
-    virtual void UseListedMethod(std::int32_t i) = 0;
     // The fixed boundary values: taken from CurrentGrids for variable k, and put back after a step.
     virtual void StoreBoundaryValues(std::int32_t k) = 0;
     virtual void PutBackBoundaryValues() = 0;
@@ -271,6 +273,10 @@ public:
     int Rank() const override { return R; }
     // The callback a run installs in the integrator.
     virtual TGridDerivatives DerivativesCallback() = 0;
+
+    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
+    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
+    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
 
     TPDEIntegrateMethodOf<R>* Method; // one of the program's integrators, not owned
 
@@ -308,9 +314,6 @@ protected:
         if (i >= 0)
             Method = PDEMethodNamesOf<R>().Objects(i);
     }
-    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
-    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
-    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
 };
 
 class TParabolic2DSystem : public TParabolicSystemOf<2> {

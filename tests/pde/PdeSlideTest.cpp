@@ -498,6 +498,53 @@ TEST_F(PdeSlideTest, GraphValuesFollowTheirRules) {
     }
 }
 
+TEST_F(PdeSlideTest, CountValuesAreTakenAsTheyReadOrPassedOver) {
+    const std::string head = "\r\n[System]\r\nName=Probe 1D\r\nP1=0.5\r\n\r\n[Graph]\r\nDrawType=PDE\r\n"
+                             "DrawRegime=Spatial Plot\r\nWindowDim=2\r\nAxis1=i\r\nMin1=1\r\nMax1=3\r\n"
+                             "Axis2=U\r\nMin2=-1\r\nMax2=2\r\n\r\n[Count]\r\n";
+    struct TCase {
+        std::string Line;
+        std::function<bool(const TProbe1D&)> Holds;
+    };
+    const TCase cases[] = {
+        {"PeriodicalBoundCond=yes", [](const TProbe1D& s) { return !s.PeriodicalBoundCond; }},
+        {"PeriodicalBoundCond=2", [](const TProbe1D& s) { return s.PeriodicalBoundCond; }},
+        {"Method=Merson for PDE", [](const TProbe1D& s) { return s.Method == PDE1DMerson; }},
+        {"Method=merson for pde", [](const TProbe1D& s) { return s.Method == PDE1DRungeKutta1; }},
+        {"TimeStep=-0.5", [](const TProbe1D& s) { return s.TimeStep == -0.5L; }},
+        {"TimeInterval=-3", [](const TProbe1D& s) { return s.TimeInterval == -3; }},
+        {"StepsBeforePaint=7", [](const TProbe1D& s) { return s.StepsBeforePaint == 7; }},
+        {"StepsBeforePaint=7.5", [](const TProbe1D& s) { return s.StepsBeforePaint == 5; }},
+        {"AreaWidth=4", [](const TProbe1D& s) { return s.AreaWidth == 4 && s.NodeSpacing == 2; }},
+        {"NodeCount=5", [](const TProbe1D& s) { return s.NodeCount == 5 && s.NodeSpacing == 0.5L; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TProbe1D s;
+        Prepare(s);
+        s.PeriodicalBoundCond = c.Line != "PeriodicalBoundCond=yes";
+        ASSERT_EQ(Load(s, head + c.Line + "\r\n"), 1);
+        EXPECT_TRUE(c.Holds(s));
+    }
+}
+
+TEST_F(PdeSlideTest, TwoFixedIndexesAreKeptInOrder) {
+    const std::string slide = "\r\n[System]\r\nName=Probe 2D\r\nP1=1\r\n\r\n[Graph]\r\nDrawType=PDE\r\n"
+                              "DrawRegime=Time Plot\r\nWindowDim=2\r\nAxis1=t\r\nMin1=0\r\nMax1=5\r\n"
+                              "Axis2=U\r\nMin2=0\r\nMax2=1\r\nFixedIndex1=2\r\nFixedIndexValue1=2\r\n"
+                              "FixedIndex2=1\r\nFixedIndexValue2=1\r\n\r\n";
+    TProbe2D s;
+    Prepare(s);
+    ASSERT_EQ(Load(s, slide), 1);
+    EXPECT_EQ(s.FixedIndexCount, 2);
+    EXPECT_EQ((std::array{s.FixedIndex[1], s.FixedIndexValue[1], s.FixedIndex[2], s.FixedIndexValue[2]}),
+              (std::array{1, 1, 2, 2}));
+    EXPECT_EQ(s.IndexAxes[1]->Role, 0);
+    EXPECT_EQ(s.IndexAxes[2]->Role, 0);
+    EXPECT_EQ(s.TimeAxis->Role, 1);
+    EXPECT_EQ(s.ColorAxes[0]->Role, 2);
+}
+
 TEST_F(PdeSlideTest, DistributionsAreReadUpToTheFirstLineThatDoesNotFit) {
     TProbe2D s;
     Prepare(s);

@@ -6,6 +6,8 @@
 
 #include "core/ColorCycler.h"
 #include "core/IniFile.h"
+#include "core/SysList.h"
+#include "pde/CIMA.h"
 #include "systems/Julia.h"
 
 #include <QDir>
@@ -366,6 +368,83 @@ TEST_F(FileCommandsTest, EscapeTimeSystemsRefuseEpsInBothPlotKindsBeforeAnyFileI
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("new.eps"))));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("julia.eps")});
     }
+}
+
+// The catalogue's Lengyel-Epstein on a 16 x 16 grid from a dyadic pattern, one short run per Draw.
+TDiffusionCimaSystem* LengyelEpstein() {
+    const std::int32_t k = SystemList->IndexOf("Lengyel-Epstein");
+    EXPECT_GE(k, 0);
+    auto* system = dynamic_cast<TDiffusionCimaSystem*>(SystemList->Objects(k));
+    EXPECT_NE(system, nullptr);
+    system->SetNodeCount(16);
+    system->TimeInterval = 0.03L;
+    for (std::int32_t i = 1; i <= 16; ++i)
+        for (std::int32_t j = 1; j <= 16; ++j) {
+            system->CurrentGrids.At(1, i, j) = 2 + ((i * 7 + j * 3) % 16) / 64.0L;
+            system->CurrentGrids.At(2, i, j) = 6.5L + ((i + j * 5) % 8) / 32.0L;
+        }
+    return system;
+}
+
+TEST_F(FileCommandsTest, AParabolicSlideOpensInAFreshWindowWithTheSamePicture) {
+    TDiffusionCimaSystem* system = LengyelEpstein();
+    SelectByDialog("PDE (Diffusion)", "Lengyel-Epstein");
+    ASSERT_EQ(CurrentSystem, system);
+    Settle();
+    main->Draw1->trigger();
+    Settle();
+    ASSERT_TRUE(ui.Messages.empty()) << ui.Messages.front();
+    ASSERT_EQ(DrawingSaver->Count(), 1);
+    const QImage drawn = Picture();
+    const TGridList grid = system->CurrentGrids;
+
+    const std::string slide = Path("turing.ini");
+    SaveSlide(slide);
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front();
+    const std::string text = ReadAll(slide);
+    EXPECT_NE(text.find("\r\n[Drawing]\r\nD1="), std::string::npos);
+
+    FreshWindow();
+    TDiffusionCimaSystem* fresh = LengyelEpstein();
+    fresh->SetNodeCount(30); // the slide brings its own grid
+    OpenSlide(slide);
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front();
+    ASSERT_EQ(CurrentSystem, fresh);
+    EXPECT_EQ(main->windowTitle().toStdString(), "Tavrel - [Lengyel-Epstein - PDE]");
+    EXPECT_EQ(DrawingSaver->Count(), 1);
+    EXPECT_EQ(fresh->NodeCount, 16);
+    for (std::size_t v = 0; v < grid.Length(); ++v)
+        ASSERT_EQ(fresh->CurrentGrids.Data()[v], grid.Data()[v]) << v;
+    EXPECT_EQ(DifferentPixels(Picture(), drawn), 0);
+
+    // A slide the system refuses: one message, and the system keeps what it had.
+    std::string broken = text;
+    broken.replace(broken.find("DrawRegime=Color Plane"), 22, "DrawRegime=Colour Plane");
+    const std::string bad = Path("broken.ini");
+    WriteAll(bad, broken);
+    ui.AnswerYesNo(true); // the replayed drawing may be lost
+    OpenSlide(bad);
+    EXPECT_EQ(ui.Messages, std::vector<std::string>{SInvalidSlideFile});
+    EXPECT_EQ(fresh->DrawRegime, 0);
+    EXPECT_EQ(fresh->NodeCount, 16);
+}
+
+TEST_F(FileCommandsTest, AFailedParabolicSaveKeepsTheOldFileAndSaysWhy) {
+    LengyelEpstein();
+    SelectByDialog("PDE (Diffusion)", "Lengyel-Epstein");
+    Settle();
+    main->Draw1->trigger();
+    Settle();
+    const std::string old = Path("old.ini");
+    WriteAll(old, "an older slide");
+    ui.Messages.clear();
+    {
+        FileSizeLimit limit(1000);
+        SaveSlide(old);
+    }
+    EXPECT_EQ(ui.Messages,
+              std::vector<std::string>{"Can not save slide: " + std::string(std::strerror(EFBIG))});
+    EXPECT_EQ(ReadAll(old), "an older slide");
 }
 
 } // namespace
