@@ -1,7 +1,8 @@
-// One evaluation of a user formula through FmlRun, for a map (Henon), a flow (Lorenz) and a forced flow
-// (Duffing with cos(t)), beside the same formulas written as native long double code and beside muparser.
-// Goal: at most 3 times the native time and at least 3 times faster than muparser. The table at the end
-// gives the ratios.
+// One evaluation of a user formula, for a map (Henon), a flow (Lorenz), a forced flow (Duffing with cos(t))
+// and a sum of elementary functions, beside the same formulas written as native long double code and beside
+// muparser (which computes in double). Two of ours: FmlRun on the code words, and the program's wrapper,
+// which runs its own translation of them. Goals: at most 2 times the native time, and muparser at least 1.5
+// times slower on Henon and Lorenz. The table at the end gives the ratios, all measured in this one run.
 #include "core/FormulaProgram.h"
 #include "formula/TvParse.h"
 
@@ -50,6 +51,10 @@ void duffing(long double t, const long double* x, const long double* p, long dou
     y[1] = -p[0] * x[1] - p[1] * x[0] - p[2] * (x[0] * x[0] * x[0]) + p[3] * std::cos(p[4] * t);
 }
 
+void sinCos(long double, const long double* x, const long double*, long double* y) {
+    y[0] = std::sin(x[0]) * std::cos(x[1]) + x[0] * x[0];
+}
+
 const Formula Formulas[] = {
     {"Henon",
      "y1=1-p1*x1^2+x2;y2=p2*x1",
@@ -78,6 +83,7 @@ const Formula Formulas[] = {
      {1, 0.5L},
      duffing,
      false},
+    {"SinCos", "y1=sin(x1)*cos(x2)+x1^2", "y1=sin(x1)*cos(x2)+x1^2", 2, false, {}, {0.7L, 0.2L}, sinCos, false},
 };
 
 // The state advances for maps; for flows it only looks changed to the compiler.
@@ -204,8 +210,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-8s %10s %10s %10s %10s %16s %18s\n", "formula", "native ns", "FmlRun ns", "wrapper ns",
-                "muparser", "FmlRun/native", "muparser/FmlRun");
+    std::printf("\n%-8s %10s %10s %10s %10s %14s %15s %17s %18s\n", "formula", "native ns", "FmlRun ns",
+                "wrapper ns", "muparser", "FmlRun/native", "wrapper/native", "muparser/FmlRun",
+                "muparser/wrapper");
     for (const Formula& f : Formulas) {
         const auto ns = [&](const char* engine) {
             const auto it = reporter.nanoseconds.find(std::string(f.name) + "/" + engine);
@@ -213,8 +220,9 @@ int main(int argc, char** argv) {
         };
         const double native = ns("native"), ours = ns("FmlRun"), wrapper = ns("FormulaProgram"),
                      peer = ns("muparser");
-        std::printf("%-8s %10.2f %10.2f %10.2f %10.2f %15.2fx %17.2fx\n", f.name, native, ours, wrapper, peer,
-                    ours / native, peer / ours);
+        std::printf("%-8s %10.2f %10.2f %10.2f %10.2f %13.2fx %14.2fx %16.2fx %17.2fx\n", f.name, native, ours,
+                    wrapper, peer, ours / native, wrapper / native, peer / ours, peer / wrapper);
     }
+    std::printf("goals: wrapper/native <= 2 for each; muparser/wrapper >= 1.5 for Henon and Lorenz\n");
     return 0;
 }

@@ -183,12 +183,17 @@ std::int16_t TDiffEq3_2System::DrawPoints(Canvas* canvas1, Canvas* canvas2, FpGu
     TSaver& saver = *DrawingSaver;
     const std::int32_t record = saver.CurrentIndex();
     const std::int32_t n = Dimension;
+    const std::int32_t c = std::clamp<std::int32_t>(MapComponents(), 1, n);
+    const auto writePoint = [&] {
+        for (std::int32_t j = 1; j <= c; ++j)
+            WriteExtended(saver, X[static_cast<std::size_t>(j)]);
+    };
     WriteByte(saver, PoincareKinds::Points);
-    WriteValues(saver, {X[1], X[2]});
+    writePoint();
     TDrawingLoop loop;
     const auto body = [&] {
         OrbitPoints(
-            *this, saver, record, 2, Iterations, loop,
+            *this, saver, record, c, Iterations, loop,
             [this] {
                 if (PoincareStep() == 0)
                     throw EPrecisionError(SPrecisionError);
@@ -258,8 +263,8 @@ namespace {
 // Walks the records of the draw type "Map": a colour per record, then the segments of separatrix
 // records and the points of point records, each only when complete. Other kinds are passed over.
 template <class Color, class Segment, class Point>
-void WalkPoincareRecords(const TSaver& saver, TSystem& system, Color onColor, Segment onSegment,
-                         Point onPoint) {
+void WalkPoincareRecords(const TSaver& saver, TSystem& system, std::int32_t components, Color onColor,
+                         Segment onSegment, Point onPoint) {
     for (std::int32_t index = 0; index < saver.Count(); ++index) {
         TRecordReader reader(saver, index);
         std::int32_t color = 0;
@@ -281,9 +286,9 @@ void WalkPoincareRecords(const TSaver& saver, TSystem& system, Color onColor, Se
                 onSegment();
             }
         } else if (kind == PoincareKinds::Points) {
-            while (reader.Remaining() >= PlanePointSize) {
-                reader.Extended(system.X[1]);
-                reader.Extended(system.X[2]);
+            while (reader.Remaining() >= static_cast<std::size_t>(ExtendedSize * components)) {
+                for (std::int32_t j = 1; j <= components; ++j)
+                    reader.Extended(system.X[static_cast<std::size_t>(j)]);
                 onPoint(color);
             }
         }
@@ -298,7 +303,7 @@ std::int16_t TDiffEq3_2System::RedrawPoincare(Canvas* canvas1, Canvas* canvas2) 
     // The replay must leave the state alone: a repaint may come after the user chose a new start point.
     TStateKeeper keep(*this, T);
     WalkPoincareRecords(
-        *DrawingSaver, *this, [&](TColor color) { SetPens(canvas1, canvas2, color); },
+        *DrawingSaver, *this, MapComponents(), [&](TColor color) { SetPens(canvas1, canvas2, color); },
         [&] { DrawSegment(canvas1, canvas2); },
         [&](TColor color) { SetPointPixel(canvas1, canvas2, color); });
     return 1;
@@ -309,7 +314,8 @@ std::int16_t TDiffEq3_2System::ReplayPoincareEPS(TEPSFile& eps) {
         return 1;
     TStateKeeper keep(*this, T);
     WalkPoincareRecords(
-        *DrawingSaver, *this, [&](TColor color) { eps.SetColor(color); }, [&] { DrawSegmentEPS(eps); },
+        *DrawingSaver, *this, MapComponents(), [&](TColor color) { eps.SetColor(color); },
+        [&] { DrawSegmentEPS(eps); },
         [&](TColor) {
             if (!PlottedPointInside())
                 return;
@@ -317,6 +323,21 @@ std::int16_t TDiffEq3_2System::ReplayPoincareEPS(TEPSFile& eps) {
             GetScreenPointF(x, y);
             eps.Dot(static_cast<float>(x), static_cast<float>(y));
         });
+    return 1;
+}
+
+std::int16_t TDiffEq3_2System::RestoreLastDrawingState() {
+    TDiffEqPoincMapSystem::RestoreLastDrawingState();
+    const auto c = static_cast<std::size_t>(std::clamp<std::int32_t>(MapComponents(), 1, MaxDimension));
+    if (DrawType != DrawTypes::Map || !DrawingSaver || DrawingSaver->Count() == 0 || c == 2)
+        return 1;
+    const TSaver& saver = *DrawingSaver;
+    const std::int32_t index = saver.Count() - 1;
+    const auto size = static_cast<std::size_t>(saver.StreamSize(index));
+    // The branch took the last two values; a point of more coordinates is taken whole.
+    if (RecordKind(saver, index) == PoincareKinds::Points && size >= PoincareHeaderSize + ExtendedSize * c)
+        for (std::size_t j = 1; j <= c; ++j)
+            X[j] = RecordExtended(saver, index, size - ExtendedSize * (c + 1 - j));
     return 1;
 }
 
@@ -376,6 +397,7 @@ std::int16_t TDiffEq3_2System::SavePoincareSlide(const std::string& fileName, bo
         TSlideWriter& out = *SlideFile;
         out.WriteLine("[Drawing]");
         const TSaver& saver = Store();
+        const auto c = static_cast<std::size_t>(std::clamp<std::int32_t>(MapComponents(), 1, MaxDimension));
         // Lines are numbered without gaps: the reader stops at the first missing number.
         std::int32_t line = 0;
         for (std::int32_t index = 0; index < saver.Count(); ++index) {
@@ -397,10 +419,15 @@ std::int16_t TDiffEq3_2System::SavePoincareSlide(const std::string& fileName, bo
                 const std::int32_t m = RecordInt32(saver, index, SeparatrixSubHarmonicOffset);
                 const std::int64_t iterations = Round(((bytes - 23) / 10 / 2 / m / d) / 2);
                 out.WriteLine(Format("D%d=%d,%g,%s,%d,%d,%d", ++line, color, step, "C", d, iterations, m));
-            } else if (kind == PoincareKinds::Points && size >= PoincareHeaderSize + PlanePointSize) {
-                const std::int64_t points = Round((bytes - 15) / 10 / 2) - 1;
-                out.WriteLine(Format("D%d=%d,%g,%s,%d,%g,%g", ++line, color, step, "P", points,
-                                     RecordExtended(saver, index, 15), RecordExtended(saver, index, 25)));
+            } else if (kind == PoincareKinds::Points && size >= PoincareHeaderSize + ExtendedSize * c) {
+                // The start point is no point of the map.
+                const std::size_t points = (size - PoincareHeaderSize) / (ExtendedSize * c) - 1;
+                std::string text =
+                    Format("D%d=%d,%g,%s,%d", ++line, color, step, "P", static_cast<std::int64_t>(points));
+                for (std::size_t j = 0; j < c; ++j)
+                    text +=
+                        Format(",%g", RecordExtended(saver, index, PoincareHeaderSize + ExtendedSize * j));
+                out.WriteLine(text);
             }
         }
     });
@@ -467,8 +494,9 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
             } else if (kind == 'P') {
                 SetSeparatrixChecks(false);
                 Iterations = StrToInt(fields.Next());
-                X[1] = StrToFloat(fields.Next());
-                X[2] = StrToFloat(fields.Last());
+                const std::int32_t c = std::clamp<std::int32_t>(MapComponents(), 1, MaxDimension);
+                for (std::int32_t j = 1; j <= c; ++j)
+                    X[static_cast<std::size_t>(j)] = StrToFloat(j < c ? fields.Next() : fields.Last());
                 StartNewSeparatrix = true;
             }
             return true;

@@ -55,6 +55,12 @@ public:
     std::int16_t SavePoincareSlide(const std::string& fileName, bool fullData) override;
     std::int16_t ReplayPoincareEPS(TEPSFile& eps) override;
 
+    // The coordinates a point of the map keeps in its record, its slide line and after Undo: X[1], X[2]
+    // of a plane map here.
+    virtual std::int32_t MapComponents() const { return 2; }
+    // As the branch, and a point record's last point in all its coordinates.
+    std::int16_t RestoreLastDrawingState() override;
+
     // ω given as a number.
     void SetFrequencyValue(long double w);
     // ω is the parameter P<k>, k = 1..20 (ERangeError otherwise).

@@ -1,5 +1,7 @@
 #include "core/FormulaProgram.h"
 
+#include "formula/RuntimeMessages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -14,14 +16,7 @@ FormulaMessageHandler& messageHandler() {
     return handler;
 }
 
-// While evaluate() runs, the run-time message is kept here for its exception instead of being shown.
-thread_local std::string* capturedRuntimeMessage = nullptr;
-
 void forwardMessage(void*, int kind, const char* caption, const char* message) {
-    if (kind == fmkRuntime && capturedRuntimeMessage != nullptr) {
-        *capturedRuntimeMessage = message;
-        return;
-    }
     const FormulaMessageHandler& handler = messageHandler();
     if (handler)
         handler(kind == fmkRuntime ? FormulaMessageKind::Runtime : FormulaMessageKind::Compile, caption,
@@ -193,48 +188,35 @@ bool FormulaProgram::verify() {
         maxDepth = std::max(maxDepth, depth);
     }
     stack_.assign(std::max<std::size_t>(maxDepth, 1), 0.0L);
+    threaded_.translate(code_);
     return true;
 }
 
-void FormulaProgram::prepareRun(std::span<const long double> x, std::span<const long double> p,
-                                std::span<long double> y) {
-    if (x.size() < xNeeded_ || p.size() < pNeeded_ || y.size() < yNeeded_)
+// Inlined into both callers: a formula ODE calls evaluate per stage, and a call more shows in its profile.
+[[gnu::always_inline]] inline const char* FormulaProgram::runChecked(long double t,
+                                                                     std::span<const long double> x,
+                                                                     std::span<const long double> p,
+                                                                     std::span<long double> y) {
+    if (x.size() < xNeeded_ || p.size() < pNeeded_ || y.size() < yNeeded_) [[unlikely]]
         throw std::invalid_argument("Formula arrays are shorter than the formula reads or writes");
-    ensureForwarder();
-    if (!exprTable_.empty() || !indexTable_.empty())
-        FmlSetCallerTables(static_cast<int16_t>(exprTable_.size()), exprTable_.data(),
-                           static_cast<int16_t>(indexTable_.size()), indexTable_.data());
-}
-
-int FormulaProgram::runCode(long double t, std::span<const long double> x, std::span<const long double> p,
-                            std::span<long double> y) {
-    // The verified program never writes the state, so handing the library a writable pointer is safe.
-    return FmlRun(code_.data(), stack_.data(), static_cast<int32_t>(stack_.size()), &t,
-                  const_cast<long double*>(x.data()), p.data(), y.data());
+    // The translated program calls its own caller functions, so no table needs to be put in force.
+    return threaded_.run(
+        t, {x.data(), p.data(), y.data(), nullptr, stack_.data(), exprTable_.data(), indexTable_.data()});
 }
 
 bool FormulaProgram::run(long double t, std::span<const long double> x, std::span<const long double> p,
                          std::span<long double> y) {
-    prepareRun(x, p, y);
-    return runCode(t, x, p, y) == 0;
+    const char* const failure = runChecked(t, x, p, y);
+    if (failure != nullptr)
+        forwardMessage(nullptr, fmkRuntime, fml::RuntimeCaption, failure);
+    return failure == nullptr;
 }
 
 void FormulaProgram::evaluate(long double t, std::span<const long double> x, std::span<const long double> p,
                               std::span<long double> y) {
-    prepareRun(x, p, y);
-    std::string message;
-    struct Capture {
-        std::string* outer;
-        explicit Capture(std::string* into) : outer(capturedRuntimeMessage) { capturedRuntimeMessage = into; }
-        ~Capture() { capturedRuntimeMessage = outer; }
-    };
-    int result;
-    {
-        const Capture capture(&message);
-        result = runCode(t, x, p, y);
-    }
-    if (result != 0)
-        throw EFormulaRuntime(message.empty() ? std::string("Error: Formula evaluation failed") : message);
+    const char* const failure = runChecked(t, x, p, y);
+    if (failure != nullptr) [[unlikely]]
+        throw EFormulaRuntime(failure);
 }
 
 } // namespace tv

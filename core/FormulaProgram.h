@@ -2,6 +2,7 @@
 // compiled with, so the rest of the program never handles the formula library's raw buffers.
 #pragma once
 
+#include "core/FormulaThreadedCode.h"
 #include "formula/TvParse.h"
 #include "platform/Errors.h"
 
@@ -84,15 +85,16 @@ public:
 private:
     FormulaProgram(std::vector<int16_t> code, const FormulaOptions& options);
     bool verify();
-    void prepareRun(std::span<const long double> x, std::span<const long double> p, std::span<long double> y);
-    int runCode(long double t, std::span<const long double> x, std::span<const long double> p,
-                std::span<long double> y);
+    // Runs the translated program on arrays of the verified sizes; null or the run-time message.
+    const char* runChecked(long double t, std::span<const long double> x, std::span<const long double> p,
+                           std::span<long double> y);
 
     std::vector<int16_t> code_;
     FormulaOptions options_;
     std::vector<FmlUserFunction> exprTable_;
     std::vector<FmlUserFunction> indexTable_;
     std::vector<long double> stack_;
+    FormulaThreadedCode threaded_;
     int usedParams_ = 0;
     std::size_t xNeeded_ = 0;
     std::size_t pNeeded_ = 0;

@@ -6,14 +6,16 @@
 
 #include "core/DrawingLoop.h"
 #include "core/DrawingReplay.h"
+#include "core/EPSFile.h"
 #include "core/GraphSettings.h"
-#include "core/ProgressGauge.h"
 #include "core/IniFile.h"
 #include "core/MenuItem.h"
+#include "core/ProgressGauge.h"
 #include "core/SeparatrixLimits.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
 #include "platform/Errors.h"
+#include "platform/Extended.h"
 #include "platform/FpGuard.h"
 #include "platform/NumText.h"
 
@@ -528,10 +530,10 @@ std::int16_t TDiffEqSpecMapSystem::LoadPoincareSlide(const std::string& fileName
             throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
         return v;
     };
-    const auto counts = [&](TSlideFields& fields) {
+    const auto counts = [&](TSlideFields& fields, bool last) {
         const std::int32_t d = atLeastOne(fields.Next());
         const std::int32_t passes = StrToInt(fields.Next());
-        const std::int32_t m = atLeastOne(fields.Next());
+        const std::int32_t m = atLeastOne(last ? fields.Last() : fields.Next());
         if (!SeparatrixCountsFit(d, m))
             throw EConvertError("A separatrix beyond what memory holds");
         Division = d;
@@ -557,16 +559,16 @@ std::int16_t TDiffEqSpecMapSystem::LoadPoincareSlide(const std::string& fileName
             previousKind = kind;
             if (kind == 'S') {
                 SetSeparatrixChecks(true);
-                counts(fields);
+                counts(fields, false);
                 const long double a = StrToFloat(fields.Next());
                 SetSectionStart(a, StrToFloat(fields.Last()));
                 StartNewSeparatrix = true;
             } else if (kind == 'C') {
-                std::int32_t d = 0;
-                if (before == 'P' || !CompleteSectionSeparatrix(*DrawingSaver, DrawingSaver->Count() - 1, d))
+                // The drawing itself starts a new separatrix where there is none to continue.
+                if (before == 'P')
                     return false;
                 SetSeparatrixChecks(true);
-                counts(fields);
+                counts(fields, true);
             } else if (kind == 'P' || kind == 'Q') {
                 SetSeparatrixChecks(false);
                 Iterations = StrToInt(fields.Next());
@@ -636,6 +638,304 @@ std::int16_t TDiffEqSpecMapSystem::SavePoincareSlide(const std::string& fileName
             }
         }
     });
+}
+
+// ---- The section drawing ----
+
+long double TDiffEqSpecMapSystem::AcrossSeam(long double, long double a) const {
+    return a;
+}
+
+void TDiffEqSpecMapSystem::SetPlane(long double a, long double b) {
+    *PlottedAxis(1).Value = a;
+    *PlottedAxis(2).Value = b;
+}
+
+void TDiffEqSpecMapSystem::KeepPlottedAsPrevious() {
+    for (int i = 1; i <= 2; ++i)
+        *PlottedAxis(i).PrevValue = *PlottedAxis(i).Value;
+    XPrev = X;
+    TPrev = T;
+}
+
+std::int16_t TDiffEqSpecMapSystem::DrawPoincareMap(Canvas* canvas1, Canvas* canvas2) {
+    if (!DrawingSaver)
+        throw Exception("The drawing store does not exist");
+    bool fresh = StartNewSeparatrix;
+    if (SeparatrixMode()) {
+        // A continuation reads its points from the end of the last record, which must then be a whole
+        // separatrix; after points, a cut-short separatrix or nothing, a new separatrix starts here.
+        std::int32_t d = 0;
+        if (!fresh && !CompleteSectionSeparatrix(*DrawingSaver, DrawingSaver->Count() - 1, d))
+            fresh = true;
+        if (fresh && !SeparatrixCountsFit(Division, SubHarmonic))
+            throw ERangeError();
+    }
+    if (fresh) {
+        // A start off the levels raises here, before anything is stored.
+        PlaceOnSection();
+        T = 0;
+    }
+    const std::int16_t result = IterateSection(canvas1, canvas2, fresh);
+    StartNewSeparatrix = false;
+    if (ChecksDrift()) {
+        const long double energy = GetEnergy();
+        const long double d = energy - Energy;
+        if (d > EnergyTolerance)
+            throw Exception(SEnergyDeviation + "\r\nE=" + FloatToStr(energy) + "\r\nd=" + FloatToStr(d));
+    }
+    return result;
+}
+
+std::int16_t TDiffEqSpecMapSystem::IterateSection(Canvas* canvas1, Canvas* canvas2, bool fresh) {
+    TSaver& saver = *DrawingSaver;
+    T = 0;
+    BindMethod();
+    const TColor color = GraphSettings.DrawColor;
+    SetPens(canvas1, canvas2, color);
+    GraphSettings.RepaintedWhileDrawing = false;
+    saver.AddStream(0);
+    WriteInt32(saver, color);
+    WriteExtended(saver, TimeStep);
+    const bool separatrices = SeparatrixMode();
+    // A separatrix paints its start as the first pixel of its first segment, as the replay does.
+    if (fresh && !separatrices)
+        SetPointPixel(canvas1, canvas2, color);
+    KeepPlottedAsPrevious();
+    TDrawingLoop loop(canvas1, canvas2, color);
+    const auto body = [&] {
+        if (separatrices)
+            SectionSeparatrix(canvas1, canvas2, fresh, loop);
+        else
+            SectionPoints(canvas1, canvas2, color, fresh, loop);
+    };
+    return EndDrawingOnFault(body, [this] {
+        BackToPreviousPoint();
+        SetPlane(*PlottedAxis(1).PrevValue, *PlottedAxis(2).PrevValue);
+    });
+}
+
+namespace {
+
+void WriteCells(TSaver& saver, const std::vector<long double*>& cells) {
+    unsigned char bytes[ExtendedSize * 16];
+    std::size_t at = 0;
+    for (const long double* cell : cells) {
+        if (at == sizeof bytes) {
+            saver.Write(bytes, static_cast<std::int32_t>(at));
+            at = 0;
+        }
+        PutExtended(*cell, bytes + at);
+        at += ExtendedSize;
+    }
+    saver.Write(bytes, static_cast<std::int32_t>(at));
+}
+
+// Reads the cells when the record still holds all of them.
+bool ReadCells(TRecordReader& reader, const std::vector<long double*>& cells) {
+    if (reader.Remaining() < cells.size() * ExtendedSize)
+        return false;
+    for (long double* cell : cells)
+        reader.Extended(*cell);
+    return true;
+}
+
+} // namespace
+
+void TDiffEqSpecMapSystem::SectionPoints(Canvas* canvas1, Canvas* canvas2, TColor color, bool fresh,
+                                         TDrawingLoop& loop) {
+    TSaver& saver = *DrawingSaver;
+    WriteByte(saver, fresh ? PoincareKinds::Points : PoincareKinds::Continued);
+    if (fresh)
+        WriteCells(saver, StartCells());
+    const std::vector<long double*> entry = EntryCells();
+    for (std::int64_t i = 1; i <= Iterations; ++i) {
+        PoincareStep();
+        long double a = 0, b = 0;
+        SectionPlanePoint(a, b);
+        // The state stays the integrated one, just past the section; only the pixel is the crossing.
+        const long double keptA = *PlottedAxis(1).Value, keptB = *PlottedAxis(2).Value;
+        SetPlane(a, b);
+        WrapPoint();
+        SetPointPixel(canvas1, canvas2, color);
+        SetPlane(keptA, keptB);
+        WriteCells(saver, entry);
+        loop.Step();
+        loop.Progress(RoundRatio(i * 100, Iterations));
+        KeepPlottedAsPrevious();
+    }
+}
+
+void TDiffEqSpecMapSystem::SectionSeparatrix(Canvas* canvas1, Canvas* canvas2, bool fresh,
+                                             TDrawingLoop& loop) {
+    TSaver& saver = *DrawingSaver;
+    std::int32_t d = Division;
+    std::int32_t m = SubHarmonic;
+    // m section steps from the state, then the crossing point through the seam, drawn from the previous
+    // plotted point and stored; the state is left as integrated.
+    const auto image = [&](long double& a, long double& b) {
+        for (std::int32_t k = 0; k < m; ++k)
+            PoincareStep();
+        SectionPlanePoint(a, b);
+        a = AcrossSeam(*PlottedAxis(1).PrevValue, a);
+        const long double keptA = *PlottedAxis(1).Value, keptB = *PlottedAxis(2).Value;
+        SetPlane(a, b);
+        DrawSegmentOnCanvases(canvas1, canvas2);
+        WriteExtended(saver, a);
+        WriteExtended(saver, b);
+        WrapPoint();
+        KeepPlottedAsPrevious();
+        SetPlane(keptA, keptB);
+    };
+    if (fresh) {
+        WriteByte(saver, PoincareKinds::Separatrix);
+        WriteInt32(saver, d);
+        WriteInt32(saver, m);
+        const long double a0 = *PlottedAxis(1).Value, b0 = *PlottedAxis(2).Value;
+        WriteExtended(saver, a0);
+        WriteExtended(saver, b0);
+        StartNewSeparatrix = false;
+        long double a = 0, b = 0;
+        image(a, b);
+        // The segment from the start to its image, divided into D parts whose ends are mapped.
+        SeparatrixX.assign(static_cast<std::size_t>(d), 0.0L);
+        SeparatrixY.assign(static_cast<std::size_t>(d), 0.0L);
+        for (std::int32_t j = 0; j < d; ++j) {
+            SeparatrixX[static_cast<std::size_t>(j)] = j + 1 == d ? a : a0 + (j + 1) * (a - a0) / d;
+            SeparatrixY[static_cast<std::size_t>(j)] = j + 1 == d ? b : b0 + (j + 1) * (b - b0) / d;
+        }
+    } else {
+        const std::int32_t previous = saver.Count() - 2;
+        d = RecordInt32(saver, previous, SeparatrixDivisionOffset);
+        m = RecordInt32(saver, previous, SeparatrixSubHarmonicOffset);
+        Division = d;
+        SubHarmonic = m;
+        WriteByte(saver, PoincareKinds::Continuation);
+        WriteInt32(saver, d);
+        WriteInt32(saver, m);
+        const auto end = static_cast<std::size_t>(saver.StreamSize(previous));
+        SeparatrixX.assign(static_cast<std::size_t>(d), 0.0L);
+        SeparatrixY.assign(static_cast<std::size_t>(d), 0.0L);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(d); ++j) {
+            const std::size_t at = end - PlanePointSize * (static_cast<std::size_t>(d) - j);
+            SeparatrixX[j] = RecordExtended(saver, previous, at);
+            SeparatrixY[j] = RecordExtended(saver, previous, at + ExtendedSize);
+            WriteExtended(saver, SeparatrixX[j]);
+            WriteExtended(saver, SeparatrixY[j]);
+        }
+        // The continuation goes on from the last point of that record.
+        *PlottedAxis(1).PrevValue = SeparatrixX.back();
+        *PlottedAxis(2).PrevValue = SeparatrixY.back();
+    }
+    const std::int64_t passes = SeparIterations;
+    for (std::int64_t p = 1; p <= passes; ++p) {
+        for (std::int32_t j = 0; j < d; ++j) {
+            loop.Step();
+            T = 0;
+            SetPlane(SeparatrixX[static_cast<std::size_t>(j)], SeparatrixY[static_cast<std::size_t>(j)]);
+            PlaceOnSection();
+            long double a = 0, b = 0;
+            image(a, b);
+            SeparatrixX[static_cast<std::size_t>(j)] = a;
+            SeparatrixY[static_cast<std::size_t>(j)] = b;
+            loop.Progress(RoundRatio(((p - 1) * d + j + 1) * 100, passes * d));
+        }
+    }
+}
+
+template <class Color, class Point, class Segment>
+void TDiffEqSpecMapSystem::WalkSections(Color onColor, Point onPoint, Segment onSegment) {
+    if (!DrawingSaver)
+        return;
+    const std::vector<long double*> start = StartCells(), entry = EntryCells();
+    // The replay runs the stored values through the state; a repaint must not move a start point the
+    // user has just chosen.
+    std::vector<long double*> cells = start;
+    cells.insert(cells.end(), entry.begin(), entry.end());
+    for (int i = 1; i <= 2; ++i)
+        cells.insert(cells.end(), {PlottedAxis(i).Value, PlottedAxis(i).PrevValue});
+    std::vector<long double> kept;
+    for (const long double* cell : cells)
+        kept.push_back(*cell);
+    TStateKeeper keepState(*this, T);
+    struct TRestore {
+        std::vector<long double*>& Cells;
+        std::vector<long double>& Values;
+        ~TRestore() {
+            for (std::size_t i = 0; i < Cells.size(); ++i)
+                *Cells[i] = Values[i];
+        }
+    } restore{cells, kept};
+
+    const TSaver& saver = *DrawingSaver;
+    long double* const prevA = PlottedAxis(1).PrevValue;
+    long double* const prevB = PlottedAxis(2).PrevValue;
+    for (std::int32_t index = 0; index < saver.Count(); ++index) {
+        TRecordReader reader(saver, index);
+        std::int32_t color = 0;
+        std::uint8_t kind = 0;
+        if (!reader.Int32(color))
+            continue;
+        onColor(static_cast<TColor>(color));
+        if (!reader.Skip(ExtendedSize) || !reader.Byte(kind))
+            continue;
+        if (kind == PoincareKinds::Points || kind == PoincareKinds::Continued) {
+            if (kind == PoincareKinds::Points) {
+                if (!ReadCells(reader, start))
+                    continue;
+                onPoint();
+            }
+            while (ReadCells(reader, entry)) {
+                long double a = 0, b = 0;
+                SectionPlanePoint(a, b);
+                SetPlane(a, b);
+                WrapPoint();
+                onPoint();
+            }
+        } else if (kind == PoincareKinds::Separatrix || kind == PoincareKinds::Continuation) {
+            std::int32_t d = 0;
+            if (!reader.Int32(d) || !reader.Skip(4) || d < 1)
+                continue;
+            // An 'S' record starts its first segment at the start point; a 'C' at the last of the
+            // points it continues.
+            const std::size_t skipped =
+                kind == PoincareKinds::Separatrix ? 0 : static_cast<std::size_t>(d) - 1;
+            if (!reader.Skip(skipped * PlanePointSize) || !reader.Extended(*prevA) ||
+                !reader.Extended(*prevB))
+                continue;
+            long double a = 0, b = 0;
+            while (reader.Remaining() >= PlanePointSize) {
+                reader.Extended(a);
+                reader.Extended(b);
+                SetPlane(AcrossSeam(*prevA, a), b);
+                onSegment();
+                WrapPoint();
+                *prevA = *PlottedAxis(1).Value;
+                *prevB = *PlottedAxis(2).Value;
+            }
+        }
+    }
+}
+
+std::int16_t TDiffEqSpecMapSystem::RedrawPoincare(Canvas* canvas1, Canvas* canvas2) {
+    TColor pen = 0;
+    WalkSections([&](TColor color) { SetPens(canvas1, canvas2, pen = color); },
+                 [&] { SetPointPixel(canvas1, canvas2, pen); },
+                 [&] { DrawSegmentOnCanvases(canvas1, canvas2); });
+    return 1;
+}
+
+std::int16_t TDiffEqSpecMapSystem::ReplayPoincareEPS(TEPSFile& eps) {
+    WalkSections([&](TColor color) { eps.SetColor(color); },
+                 [&] {
+                     if (!PlottedPointInside())
+                         return;
+                     long double x = 0, y = 0;
+                     GetScreenPointF(x, y);
+                     eps.Dot(static_cast<float>(x), static_cast<float>(y));
+                 },
+                 [&] { DrawSegmentEPSClipped(eps); });
+    return 1;
 }
 
 std::int16_t TDiffEqSpecMapSystem::DeleteLastPoincare() {

@@ -25,6 +25,7 @@
 namespace tv {
 
 class TSlideWriter;
+class TDrawingLoop;
 
 // The kinds of the records of the draw type "Map".
 namespace PoincareKinds {
@@ -177,11 +178,32 @@ public:
     // the shown numbers of the start or of the first entry (0, 0 without an entry).
     std::int16_t SavePoincareSlide(const std::string& fileName, bool fullData) override;
     // [Count], the axes, then [Data] or the [Drawing] lines, each drawn anew: 'S' and 'P' start from their
-    // two numbers (SetSectionStart), 'Q' continues the state, 'C' continues only a whole separatrix
-    // record and never right after a 'P' line. A step of 0, D or m below 1 make a line unreadable. 1.
+    // two numbers (SetSectionStart), 'Q' continues the state, 'C' is never read right after a 'P' line
+    // (and, as every drawing, starts anew where the last record is no whole separatrix). A step of 0, D or m
+    // below 1 make a line unreadable. 1.
     std::int16_t LoadPoincareSlide(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) override;
     // The two numbers of a section point that a slide line gives for a new start.
     virtual void SetSectionStart(long double a, long double b) = 0;
+    // The state on the section and on the levels at the plotted point (the values of the plotted axes).
+    virtual void PlaceOnSection() = 0;
+    // Where the last step met the section, in the plotted coordinates.
+    virtual void SectionPlanePoint(long double& a, long double& b) = 0;
+    // The cells a 'P' record keeps of its start, and an entry of the state around the crossing step.
+    virtual std::vector<long double*> StartCells() = 0;
+    virtual std::vector<long double*> EntryCells() = 0;
+    // Whether a rise of the energy after a drawing is an error of the integration.
+    virtual bool ChecksDrift() const { return true; }
+    // A separatrix point `a` beyond the seam of a periodic plotted coordinate, seen from `previous`, moved
+    // by a period so that the segment between them is the short one. Unchanged here.
+    virtual long double AcrossSeam(long double previous, long double a) const;
+    // A new start (or a separatrix that can not be continued) is put on the section first; then one
+    // record of points or of a separatrix; then, where ChecksDrift, an energy risen by more than
+    // EnergyTolerance raises the deviation message. 1 when complete, 0 after a fault (message shown,
+    // state back at the previous point).
+    std::int16_t DrawPoincareMap(Canvas* canvas1, Canvas* canvas2) override;
+    // Replays the records, leaving the state alone. 1.
+    std::int16_t RedrawPoincare(Canvas* canvas1, Canvas* canvas2) override;
+    std::int16_t ReplayPoincareEPS(TEPSFile& eps) override;
     // A point record holds whole entries of finite numbers; separatrix records as the branch checks them.
     bool CheckSlideRecord(std::int32_t index) const override;
     // Drops the last record; after an 'S' record the next separatrix starts anew. 1.
@@ -206,6 +228,18 @@ protected:
     // Offset of the last whole entry of point record `index` ('P' or 'Q'), or of the start of a 'P'
     // record without entries (`isStart` then set); false when there is neither.
     bool LastSectionState(const TSaver& saver, std::int32_t index, std::size_t& offset, bool& isStart) const;
+
+private:
+    std::int16_t IterateSection(Canvas* canvas1, Canvas* canvas2, bool fresh);
+    void SectionPoints(Canvas* canvas1, Canvas* canvas2, TColor color, bool fresh, TDrawingLoop& loop);
+    void SectionSeparatrix(Canvas* canvas1, Canvas* canvas2, bool fresh, TDrawingLoop& loop);
+    // The plotted values and their previous ones.
+    void SetPlane(long double a, long double b);
+    void KeepPlottedAsPrevious();
+    // Replays every record: a colour per record, a point (the plotted values) or a segment (from the
+    // previous plotted values) as they come; the state is as before afterwards.
+    template <class Color, class Point, class Segment>
+    void WalkSections(Color onColor, Point onPoint, Segment onSegment);
 };
 
 } // namespace tv

@@ -8,6 +8,7 @@
 #include "formula/CallerTables.h"
 #include "formula/FormulaMath.h"
 #include "formula/Report.h"
+#include "formula/RuntimeMessages.h"
 #include "formula/TvParse.h"
 
 #include <cmath>
@@ -15,8 +16,6 @@
 
 namespace {
 
-const char* const DivisionByZero = "Error: division by zero";
-const char* const NegativeSquareRoot = "Error: Square root of a negative";
 const char* const UnknownCode = "Error: unknown code";
 const char* const InvalidCode = "Error: Invalid code";
 const char* const StackOverflow = "Error: Stack overflow";

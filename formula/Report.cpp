@@ -1,5 +1,6 @@
 #include "formula/Report.h"
 
+#include "formula/RuntimeMessages.h"
 #include "formula/TvParse.h"
 
 #include <cstdio>
@@ -8,7 +9,6 @@ namespace tv::fml {
 namespace {
 
 const char* const CompileCaption = "Formula compiler";
-const char* const RuntimeCaption = "Formula runtime";
 
 // The library opens no window of its own: without a host reporter the messages go to standard error.
 void defaultReporter(void*, int, const char* caption, const char* message) {

@@ -1,12 +1,15 @@
 // Random formulas, written out as text with random blanks, letter case, leading zeros and brackets, are
-// compiled and run; a simple evaluator of the same expression trees must give the same results bit for bit,
-// the same outcome (success or the same run-time error) and the same results stored before an error.
+// compiled and run by the program's wrapper, which runs its own translation of the code words. Two others
+// must agree with it: the library's interpreter of the code words, bit for bit, with the same floating-point
+// flags; and a simple evaluator of the same expression trees, bit for bit. Each gives the same outcome
+// (success or the same run-time error) and the same results stored before an error.
 #include "FuzzSupport.h"
 
 #include "core/FormulaProgram.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -397,6 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long double expectedY[Dimension];
     std::memcpy(expectedY, y0, sizeof y0);
     std::string expectedError;
+    bool exact = true;
     try {
         const Reference reference{x, p, t, expectedY};
         for (const Statement& s : statements) {
@@ -407,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const RuntimeError& error) {
         expectedError = error.message;
     } catch (const Inexact&) {
-        return 0;
+        exact = false;
     }
 
     tv::FormulaOptions options;
@@ -424,9 +428,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto program = tv::FormulaProgram::compile(writer.text(), options);
     if (!program)
         std::abort(); // every generated text is valid
+    constexpr int Flags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
     long double y[Dimension];
     std::memcpy(y, y0, sizeof y0);
+    std::feclearexcept(Flags);
     const bool ok = program->run(t, x, p, y);
+    const int flags = std::fetestexcept(Flags);
+
+    // The same code words through the library's interpreter, with the program's functions in force.
+    long double interpretedY[Dimension];
+    std::memcpy(interpretedY, y0, sizeof y0);
+    const FmlUserFunction exprFuncs[] = {twiceFunction, incFunction};
+    FmlSetCallerTables(2, exprFuncs, 0, nullptr);
+    captured.clear();
+    FmlSetReporter(captureReporter, nullptr);
+    std::vector<long double> stack(program->code().size());
+    long double time = t;
+    std::feclearexcept(Flags);
+    const bool interpretedOk = FmlRun(program->code().data(), stack.data(),
+                                      static_cast<int32_t>(stack.size()), &time, x, p, interpretedY) == 0;
+    const int interpretedFlags = std::fetestexcept(Flags);
+    FmlSetCallerTables(0, nullptr, 0, nullptr);
+    if (interpretedOk != ok || interpretedFlags != flags ||
+        (!ok &&
+         (captured.size() != 1 || messages.size() != 1 || captured[0].message != messages[0].message))) {
+        std::fprintf(stderr, "interpreter differs\ntext: %s\nflags %x against %x\n", writer.text().c_str(),
+                     interpretedFlags, flags);
+        std::abort();
+    }
+    for (int i = 0; i < Dimension; ++i)
+        if (!same(y[i], interpretedY[i])) {
+            std::fprintf(stderr, "interpreter differs\ntext: %s\ny%d: interpreter %.21Lg, run %.21Lg\n",
+                         writer.text().c_str(), i + 1, interpretedY[i], y[i]);
+            std::abort();
+        }
+    if (!exact)
+        return 0;
     const auto fail = [&](const char* what) {
         std::fprintf(stderr, "%s\ntext: %s\nreference error: '%s', run %s\n", what, writer.text().c_str(),
                      expectedError.c_str(),

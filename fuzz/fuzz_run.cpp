@@ -1,6 +1,7 @@
 // Any code words: the interpreter's own checks must keep it inside the caller's code and stack (the arrays
 // here are large enough for any index a word can hold), and whatever the verifier accepts must run within
-// arrays of exactly the sizes it was verified for, without a stack or code error.
+// arrays of exactly the sizes it was verified for, without a stack or code error, and give what the
+// interpreter gives for the same words (the wrapper runs its own translation of them).
 //
 // Input: 4 header bytes (flags, MaxIndex, MaxParam, stack size for the unverified run), then the code words,
 // little-endian. Flags: bit 0 time allowed, bits 1-2 expression table size, bits 3-5 index table size.
@@ -9,6 +10,7 @@
 #include "core/FormulaProgram.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,5 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ok = program->run(0.5L, x, p, y);
     if (ok ? !captured.empty() : captured.size() != 1 || isStructuralRuntimeError(captured[0].message))
         std::abort();
+
+    const std::vector<Captured> translatedMessages = captured;
+    std::vector<long double> interpretedY(maxIndex, -1.0L);
+    std::vector<long double> stack(program->code().size());
+    long double t = 0.5L;
+    FmlSetCallerTables(static_cast<int16_t>(exprCount), ExprFuncs, static_cast<int16_t>(indexCount),
+                       IndexFuncs);
+    FmlSetReporter(captureReporter, nullptr);
+    captured.clear();
+    const bool interpretedOk =
+        FmlRun(program->code().data(), stack.data(), static_cast<int32_t>(stack.size()), &t, x.data(),
+               p.data(), interpretedY.data()) == 0;
+    if (interpretedOk != ok || captured.size() != translatedMessages.size() ||
+        (!ok && captured[0].message != translatedMessages[0].message))
+        std::abort();
+    for (int i = 0; i < maxIndex; ++i)
+        if (std::memcmp(&y[i], &interpretedY[i], 10) != 0 &&
+            !(std::isnan(y[i]) && std::isnan(interpretedY[i])))
+            std::abort();
     return 0;
 }

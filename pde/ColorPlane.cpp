@@ -1,6 +1,7 @@
 #include "pde/ColorPlane.h"
 
 #include "core/GraphSettings.h"
+#include "pde/NodeRange.h"
 #include "pde/PDESys.h"
 #include "pde/PictureCopy.h"
 #include "platform/NumText.h"
@@ -53,12 +54,6 @@ std::int32_t CellCount(const TAxis& a) {
     if (!(n >= 1))
         return 1;
     return static_cast<std::int32_t>(std::min<long double>(n, 1 << 30));
-}
-
-std::int64_t TruncIndex(long double v) {
-    if (std::isnan(v))
-        return 0;
-    return static_cast<std::int64_t>(std::trunc(std::clamp<long double>(v, -0x1p62L, 0x1p62L)));
 }
 
 FontSpec InAxesColor(FontSpec font) {

@@ -132,8 +132,7 @@ TColumnPoint HorizonCrossing(std::int32_t x1, std::int32_t h1, std::int32_t x2, 
     // nearly parallel lines anywhere: the crossing stays on the segment, so the horizons are never
     // addressed beyond the columns it spans.
     xc = std::clamp<long double>(xc, x1, x2);
-    return {static_cast<std::int32_t>(std::nearbyint(xc)),
-            static_cast<std::int32_t>(std::nearbyint(m * xc + c))};
+    return {RoundPixel(xc), RoundPixel(m * xc + c)};
 }
 
 void DrawHorizonSegment(std::int32_t x1, std::int32_t h1, std::int32_t x2, std::int32_t h2) {

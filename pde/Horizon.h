@@ -9,6 +9,7 @@
 
 #include "platform/Canvas.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,22 @@ private:
     void* object_;
     int (*call_)(void*, int&, int&, int&, int&);
 };
+
+// Round half to even to a 32-bit pixel coordinate, values beyond the range held at its ends. Faster than
+// the library's nearbyint, which saves and restores the floating-point environment at every call.
+inline std::int32_t RoundPixel(long double v) {
+    if (!(v > -2147483648.0L))
+        return INT32_MIN;
+    if (!(v < 2147483647.0L))
+        return INT32_MAX;
+    auto t = static_cast<std::int64_t>(v); // toward zero
+    const long double frac = v - static_cast<long double>(t);
+    if (frac > 0.5L || (frac == 0.5L && (t & 1)))
+        ++t;
+    else if (frac < -0.5L || (frac == -0.5L && (t & 1)))
+        --t;
+    return static_cast<std::int32_t>(t);
+}
 
 // Starts a picture in `rect` (the plot rectangle): no point is hidden, the next curve is drawn whole.
 void InitHorizons(const TRect& rect);

@@ -5,6 +5,7 @@
 #include "core/Saver.h"
 #include "core/SpareItems.h"
 #include "core/TvConsts.h"
+#include "pde/NodeRange.h"
 #include "pde/PDESys.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
@@ -24,15 +25,9 @@ std::optional<std::int32_t> NodeOf(long double v, std::int32_t n) {
     return static_cast<std::int32_t>(std::trunc(v));
 }
 
-std::int64_t TruncText(long double v) {
-    if (std::isnan(v))
-        return 0;
-    return static_cast<std::int64_t>(std::trunc(std::clamp<long double>(v, -0x1p62L, 0x1p62L)));
-}
-
 std::string AxisValueText(const char* prefix, const TAxis& axis, long double v, const char* end) {
     if (dynamic_cast<const TIndexAxis*>(&axis))
-        return Format(std::string(prefix) + "%s=%d" + end, axis.Name, TruncText(v));
+        return Format(std::string(prefix) + "%s=%d" + end, axis.Name, TruncIndex(v));
     return Format(std::string(prefix) + "%s=%.5f" + end, axis.Name, v);
 }
 
@@ -87,9 +82,9 @@ std::int16_t TParabolic2DSystem::ScreenToPoint(std::int32_t x, std::int32_t y) {
         return TSystem::ScreenToPoint(x, y);
     const TRect& plot = GraphSettings.PlotRect;
     IndexValues[1] =
-        static_cast<long double>(TruncText(std::trunc((x - plot.Left) / CellWidth) + PlottedAxis(1).Min));
+        static_cast<long double>(TruncIndex(std::trunc((x - plot.Left) / CellWidth) + PlottedAxis(1).Min));
     IndexValues[2] =
-        static_cast<long double>(TruncText(PlottedAxis(2).Max - std::trunc((y - plot.Top) / CellHeight)));
+        static_cast<long double>(TruncIndex(PlottedAxis(2).Max - std::trunc((y - plot.Top) / CellHeight)));
     return 1;
 }
 
@@ -211,8 +206,8 @@ std::string TParabolic2DSystem::GetPointText(std::int32_t x, std::int32_t y) {
     const TAxis& a1 = PlottedAxis(1);
     const TAxis& a2 = PlottedAxis(2);
     const TRect& plot = GraphSettings.PlotRect;
-    const std::int64_t i = TruncText(std::trunc((x - plot.Left) / CellWidth) + a1.Min);
-    const std::int64_t j = TruncText(a2.Max - std::trunc((y - plot.Top) / CellHeight));
+    const std::int64_t i = TruncIndex(std::trunc((x - plot.Left) / CellWidth) + a1.Min);
+    const std::int64_t j = TruncIndex(a2.Max - std::trunc((y - plot.Top) / CellHeight));
     return Format("  %s=%d\r\n", a1.Name, i) + Format("  %s=%d", a2.Name, j);
 }
 

@@ -180,6 +180,8 @@ public:
     Canvas* DrawCanvas2 = nullptr;
     // The axes as last painted outside the colour plane; each new frame starts from a copy.
     std::unique_ptr<ImageCanvas> AxesBackground;
+    // Starts a frame from the kept axes on `canvas`.
+    void PutAxesBackground(Canvas* canvas);
 
     // Nodes of stored-node block b (1, 2) per variable; 0 when inactive or empty.
     std::int64_t BlockNodes(int b) const;
@@ -226,8 +228,6 @@ public:
 protected:
     // Keeps what the common axes painter left on canvas2 as the background of the next frames.
     void KeepAxesBackground(Canvas* canvas2);
-    // Starts a frame from the kept axes on `canvas`.
-    void PutAxesBackground(Canvas* canvas);
     // The grid changes at a click: asks before stored drawings are given up (they would replay from the
     // old start grid); true when the edit may go on, the store then emptied.
     bool MayEditStoredGrid();

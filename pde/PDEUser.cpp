@@ -16,9 +16,15 @@ namespace tv {
 
 namespace {
 
+// The system whose formula runs now; while it is the one shown, the index functions reach it without a
+// type lookup per call, which would cost more than the difference itself.
+thread_local TParabolicSystem* Evaluating = nullptr;
+
 // The variable named by an index function's argument, or 0 when no parabolic system is shown.
 template <long double (TParabolicSystem::*Op)(std::int32_t)> long double OnCurrent(long double k) {
-    auto* system = dynamic_cast<TParabolicSystem*>(CurrentSystem);
+    TParabolicSystem* system = Evaluating;
+    if (!system || static_cast<TSystem*>(system) != CurrentSystem)
+        system = dynamic_cast<TParabolicSystem*>(CurrentSystem);
     if (!system)
         return 0;
     return (system->*Op)(static_cast<std::int32_t>(std::trunc(k)));
@@ -98,6 +104,11 @@ void TParabolicSystem::NodeRightHandSide(const long double* X, long double T, lo
             throw ECouldnotCompile(SCouldNotCompile);
     }
     const auto n = static_cast<std::size_t>(std::clamp<std::int32_t>(Dimension, 0, MaxDimension));
+    struct Scope {
+        TParabolicSystem* outer = Evaluating;
+        explicit Scope(TParabolicSystem* s) { Evaluating = s; }
+        ~Scope() { Evaluating = outer; }
+    } scope(this);
     // A run-time error raises instead of being shown, so that a formula failing everywhere ends the run
     // with one message rather than one per node and stage.
     Program->evaluate(T, std::span<const long double>(X, n),

@@ -3,6 +3,7 @@
 #include "core/ClipLine.h"
 #include "core/GraphSettings.h"
 #include "pde/Horizon.h"
+#include "pde/NodeRange.h"
 #include "pde/PDESys.h"
 #include "pde/PictureCopy.h"
 
@@ -12,20 +13,6 @@
 namespace tv {
 
 namespace {
-
-// The first and last node of the range [min, max] that lie in a grid of n nodes (first > last: none).
-struct TNodeRange {
-    std::int32_t First = 1, Last = 0;
-};
-TNodeRange NodesIn(long double min, long double max, std::int32_t n) {
-    if (!(min <= max))
-        return {};
-    const long double first = std::max<long double>(std::trunc(min), 1);
-    const long double last = std::min<long double>(std::trunc(max), n);
-    if (first > last)
-        return {};
-    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
-}
 
 // PrevTime := Time while a frame is drawn, so a shown time axis puts every segment at the current time.
 class TimeFrame {
@@ -56,15 +43,25 @@ int ClippedScreenSegment(TSystem& system, int& x1, int& y1, int& x2, int& y2) {
     long double ox1 = 0, oy1 = 0, ox2 = 0, oy2 = 0;
     if (!ClipSegment(ox1, oy1, ox2, oy2, plot.Left, -plot.Top, plot.Right, -plot.Bottom, px, -py, sx, -sy))
         return 0;
-    x1 = static_cast<int>(std::nearbyint(ox1));
-    y1 = static_cast<int>(std::nearbyint(-oy1));
-    x2 = static_cast<int>(std::nearbyint(ox2));
-    y2 = static_cast<int>(std::nearbyint(-oy2));
+    x1 = RoundPixel(ox1);
+    y1 = RoundPixel(-oy1);
+    x2 = RoundPixel(ox2);
+    y2 = RoundPixel(-oy2);
     if (x2 < x1) {
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
     return 1;
+}
+
+// A plane frame: the kept axes and the profile painted off screen, then shown in one block copy, so the
+// run shows no half-drawn frames.
+template <class Profile>
+void ProfileFrame(TParabolicSystem& s, Canvas* canvas1, Canvas* canvas2, Profile draw) {
+    Canvas* target = canvas2 ? canvas2 : canvas1;
+    s.PutAxesBackground(target);
+    draw(target);
+    CopyPicture(canvas1, target);
 }
 
 } // namespace
@@ -96,7 +93,7 @@ void TParabolic2DSystem::DrawCutProfile(Canvas* canvasA, Canvas* canvasB) {
 }
 
 int TParabolic2DSystem::NextSurfaceSegment(int& x1, int& y1, int& x2, int& y2) {
-    const TNodeRange columns = NodesIn(CurAxis[1]->Min, CurAxis[1]->Max, NodeCount);
+    const TNodeRange columns = NodesShown(*CurAxis[1], NodeCount);
     if (SurfaceColumn > columns.Last)
         return -1;
     const std::int32_t c = SurfaceColumn, prev = c == 1 ? c : c - 1;
@@ -125,8 +122,8 @@ void DrawSurface(TParabolic2DSystem& s) {
     if (!indexes || s.ShowsTime())
         return;
     InitHorizons(GraphSettings.PlotRect);
-    const TNodeRange rows = NodesIn(s.CurAxis[2]->Min, s.CurAxis[2]->Max, s.NodeCount);
-    const TNodeRange columns = NodesIn(s.CurAxis[1]->Min, s.CurAxis[1]->Max, s.NodeCount);
+    const TNodeRange rows = NodesShown(*s.CurAxis[2], s.NodeCount);
+    const TNodeRange columns = NodesShown(*s.CurAxis[1], s.NodeCount);
     auto next = [&s](int& x1, int& y1, int& x2, int& y2) { return s.NextSurfaceSegment(x1, y1, x2, y2); };
     for (s.SurfaceRow = rows.First; s.SurfaceRow <= rows.Last; ++s.SurfaceRow) {
         s.SurfaceColumn = columns.First;
@@ -140,10 +137,7 @@ std::int16_t TParabolic2DSystem::DrawSpatialPlot(Canvas* canvas1, Canvas* canvas
     SetPens(canvas1, canvas2, GraphSettings.DrawColor);
     TimeFrame frame(PrevTime, Time);
     if (WindowDim == 2) {
-        Canvas* target = canvas2 ? canvas2 : canvas1;
-        PutAxesBackground(target);
-        DrawCutProfile(nullptr, target);
-        CopyPicture(canvas1, target);
+        ProfileFrame(*this, canvas1, canvas2, [this](Canvas* c) { DrawCutProfile(nullptr, c); });
     } else if (WindowDim == 3) {
         PutAxesBackground(canvas1);
         PutAxesBackground(canvas2);
@@ -154,10 +148,7 @@ std::int16_t TParabolic2DSystem::DrawSpatialPlot(Canvas* canvas1, Canvas* canvas
 
 std::int16_t TParabolic2DSystem::RedrawSpatialPlot(Canvas* canvas1, Canvas* canvas2) {
     if (WindowDim == 2) {
-        Canvas* target = canvas2 ? canvas2 : canvas1;
-        PutAxesBackground(target);
-        DrawCutProfile(nullptr, target);
-        CopyPicture(canvas1, target);
+        ProfileFrame(*this, canvas1, canvas2, [this](Canvas* c) { DrawCutProfile(nullptr, c); });
     } else if (WindowDim == 3) {
         DrawSurface(*this);
     }
@@ -180,7 +171,7 @@ void TParabolic1DSystem::DrawCurrentProfile(Canvas* canvasA, Canvas* canvasB) {
 }
 
 int TParabolic1DSystem::NextProfileSegment(int& x1, int& y1, int& x2, int& y2) {
-    const TNodeRange nodes = NodesIn(IndexAxes[1]->Min, IndexAxes[1]->Max, NodeCount);
+    const TNodeRange nodes = NodesShown(*IndexAxes[1], NodeCount);
     if (SurfaceColumn > nodes.Last)
         return -1;
     const std::int32_t c = SurfaceColumn, prev = c == 1 ? c : c - 1;
@@ -198,13 +189,10 @@ std::int16_t TParabolic1DSystem::DrawSpatialPlot(Canvas* canvas1, Canvas* canvas
     SetPens(canvas1, canvas2, GraphSettings.DrawColor);
     TimeFrame frame(PrevTime, Time);
     if (WindowDim == 2) {
-        Canvas* target = canvas2 ? canvas2 : canvas1;
-        PutAxesBackground(target);
-        DrawCurrentProfile(nullptr, target);
-        CopyPicture(canvas1, target);
+        ProfileFrame(*this, canvas1, canvas2, [this](Canvas* c) { DrawCurrentProfile(nullptr, c); });
     } else if (WindowDim == 3) {
         // One more profile behind those drawn since the last DrawAxes: the horizon is not restarted.
-        SurfaceColumn = NodesIn(IndexAxes[1]->Min, IndexAxes[1]->Max, NodeCount).First;
+        SurfaceColumn = NodesShown(*IndexAxes[1], NodeCount).First;
         auto next = [this](int& x1, int& y1, int& x2, int& y2) { return NextProfileSegment(x1, y1, x2, y2); };
         DrawHiddenLineCurve(next);
     }

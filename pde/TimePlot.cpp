@@ -1,6 +1,7 @@
 // The course of chosen nodes in time: drawn step by step during a run, and rebuilt from the node blocks
 // every stored run keeps.
 #include "core/Saver.h"
+#include "pde/NodeRange.h"
 #include "pde/PDESys.h"
 #include "platform/Extended.h"
 
@@ -20,17 +21,6 @@ namespace {
 
 bool InGrid(std::int32_t i, std::int32_t n) {
     return i >= 1 && i <= n;
-}
-
-// The plotted nodes along a free index axis: its shown range within the grid.
-std::pair<std::int32_t, std::int32_t> FreeNodes(const TAxis& axis, std::int32_t n) {
-    if (!(axis.Min <= axis.Max))
-        return {1, 0};
-    const long double first = std::max<long double>(std::trunc(axis.Min), 1);
-    const long double last = std::min<long double>(std::trunc(axis.Max), n);
-    if (first > last)
-        return {1, 0};
-    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
 // One stored run as the time plot reads it: the bounds of its two node blocks and the arithmetic that
@@ -200,7 +190,7 @@ std::int16_t TParabolic2DSystem::DrawTimePlotStep(Canvas* canvas1, Canvas* canva
         return 1;
     }
     IndexValues[fa] = IndexPrevValues[fa] = v;
-    const auto [first, last] = FreeNodes(*IndexAxes[other], n);
+    const auto [first, last] = NodesShown(*IndexAxes[other], n);
     for (std::int32_t m = first; m <= last; ++m) {
         IndexValues[other] = IndexPrevValues[other] = m;
         draw(f == 1 ? v : m, f == 1 ? m : v);
@@ -237,7 +227,9 @@ std::int16_t TParabolic2DSystem::DrawTimePlotFromHistory(Canvas* canvas1, Canvas
     p.Free = other;
     p.Fixed[f] = v;
     p.Fixed[0] = f;
-    std::tie(p.First, p.Last) = FreeNodes(*IndexAxes[static_cast<std::size_t>(other)], n);
+    const TNodeRange shown = NodesShown(*IndexAxes[static_cast<std::size_t>(other)], n);
+    p.First = shown.First;
+    p.Last = shown.Last;
     IndexValues[static_cast<std::size_t>(f)] = IndexPrevValues[static_cast<std::size_t>(f)] = v;
     DrawRuns(
         *this, p, canvas1, canvas2,
@@ -266,7 +258,7 @@ std::int16_t TParabolic1DSystem::DrawTimePlotStep(Canvas* canvas1, Canvas* canva
             draw(FixedIndexValue[1]);
         return 1;
     }
-    const auto [first, last] = FreeNodes(*IndexAxes[1], NodeCount);
+    const auto [first, last] = NodesShown(*IndexAxes[1], NodeCount);
     for (std::int32_t m = first; m <= last; ++m)
         draw(m);
     return 1;
@@ -292,7 +284,9 @@ std::int16_t TParabolic1DSystem::DrawTimePlotFromHistory(Canvas* canvas1, Canvas
         return 1;
     }
     p.Free = 1;
-    std::tie(p.First, p.Last) = FreeNodes(*IndexAxes[1], NodeCount);
+    const TNodeRange shown = NodesShown(*IndexAxes[1], NodeCount);
+    p.First = shown.First;
+    p.Last = shown.Last;
     DrawRuns(
         *this, p, canvas1, canvas2,
         [](std::int32_t m) {

@@ -91,6 +91,20 @@ void THenonHeilesSystem::RestoreSectionState(const TSaver& saver, std::int32_t i
     T = RecordExtended(saver, index, at + 4 * ExtendedSize);
 }
 
+void THenonHeilesSystem::PlaceOnSection() {
+    X[1] = 0;
+    SetEnergyLevel();
+}
+
+std::vector<long double*> THenonHeilesSystem::StartCells() {
+    return {&X[1], &X[2], &X[3], &X[4], &T};
+}
+
+std::vector<long double*> THenonHeilesSystem::EntryCells() {
+    return {&StepStartX[1], &StepStartX[2], &StepStartX[3], &StepStartX[4], &StepStartT,
+            &X[1],          &X[2],          &X[3],          &X[4],          &T};
+}
+
 void THenonHeilesSystem::SetSectionStart(long double a, long double b) {
     X[2] = a;
     X[4] = b;

@@ -4,11 +4,10 @@
 // P5 = P6 = 0; P1 = … = P4 = 1 is the classical system. Its Map is the section x1 = 0 on the level
 // Energy, plotted in the plane (x2, x4); x3 is the one coordinate the level fixes.
 //
-// The section drawing itself (records, replay and slides) is left to a subclass of the section frame
-// for now: this class holds the model, its energy, the crossing search and the geometry of the section.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/PoincareSystem.h"
 
@@ -38,6 +37,14 @@ public:
                              bool isStart) override;
     // x2 and x4 of a new start; x1 and x3 follow from the section and the level when it is drawn.
     void SetSectionStart(long double a, long double b) override;
+    // x1 := 0 and x3 from the level (EInvalidOp when it can not be reached).
+    void PlaceOnSection() override;
+    void SectionPlanePoint(long double& a, long double& b) override { SectionPoint(a, b); }
+    // X[1..4] and T; StepStartX[1..4], StepStartT, X[1..4] and T.
+    std::vector<long double*> StartCells() override;
+    std::vector<long double*> EntryCells() override;
+    // H is a first integral only without the coupling P4 of the non-conservative terms.
+    bool ChecksDrift() const override { return Params[4] == 0; }
     // The Map has no defaults of its own. 1.
     std::int16_t SetPoincareDefaults() override;
 };

@@ -16,6 +16,8 @@ class TKepler1System : public TDiffEq3_2System {
 public:
     TKepler1System();
     void RightSide(const long double* x, long double t, long double* dx) override;
+    // A point of the map is (x, y, z).
+    std::int32_t MapComponents() const override { return 3; }
     // "&Reverse Time" alone, the separators shown.
     TSpareItemTable SpareItems() const override;
 };

@@ -107,6 +107,35 @@ void TRigidBodySystem::RestoreSectionState(const TSaver& saver, std::int32_t ind
     StartNewSeparatrix = true;
 }
 
+void TRigidBodySystem::PlaceOnSection() {
+    Andoyer[Ag] = HalfPi;
+    StateFromSection();
+    WrapPoint();
+}
+
+std::vector<long double*> TRigidBodySystem::StartCells() {
+    return {&Andoyer[Al], &Andoyer[ALG]};
+}
+
+std::vector<long double*> TRigidBodySystem::EntryCells() {
+    std::vector<long double*> cells;
+    for (long double& v : PrevStepAndoyer)
+        cells.push_back(&v);
+    cells.push_back(&StepStartT);
+    for (long double& v : Andoyer)
+        cells.push_back(&v);
+    cells.push_back(&T);
+    return cells;
+}
+
+long double TRigidBodySystem::AcrossSeam(long double previous, long double a) const {
+    if (previous > HalfPi && a < 0)
+        return a + TwoPi;
+    if (previous < -HalfPi && a > 0)
+        return a - TwoPi;
+    return a;
+}
+
 void TRigidBodySystem::SetSectionStart(long double a, long double b) {
     Andoyer[Al] = a;
     Andoyer[ALG] = b;

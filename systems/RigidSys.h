@@ -47,6 +47,14 @@ public:
                              bool isStart) override;
     // l and L/G of a new start; the state follows from them when it is drawn.
     void SetSectionStart(long double a, long double b) override;
+    // g := π/2, the state from l and L/G (StateFromSection), l wrapped.
+    void PlaceOnSection() override;
+    void SectionPlanePoint(long double& a, long double& b) override { SectionPoint(a, b); }
+    // l and L/G; PrevStepAndoyer, StepStartT, Andoyer and T.
+    std::vector<long double*> StartCells() override;
+    std::vector<long double*> EntryCells() override;
+    // l is an angle: a separatrix point past the seam at ±π is moved by 2π towards the previous one.
+    long double AcrossSeam(long double previous, long double a) const override;
     // The Map has no defaults of its own. 1.
     std::int16_t SetPoincareDefaults() override;
 

@@ -21,12 +21,14 @@
 #include "systems/HamTorus.h"
 #include "systems/Henon.h"
 #include "systems/Henon2.h"
+#include "systems/HenonHl.h"
 #include "systems/Julia.h"
 #include "systems/Julia3D.h"
 #include "systems/Julia3dInv.h"
 #include "systems/JuliaInv.h"
 #include "systems/KV.h"
 #include "systems/Kepler.h"
+#include "systems/Kepler1.h"
 #include "systems/Lorenz.h"
 #include "systems/Mandel.h"
 #include "systems/Mandel3D.h"
@@ -46,6 +48,7 @@
 #include "systems/Pendulum.h"
 #include "systems/Quadr.h"
 #include "systems/Rayleigh.h"
+#include "systems/RigidSys.h"
 #include "systems/Roessler.h"
 #include "systems/Volterra.h"
 #include "systems/Zaslav.h"
@@ -95,9 +98,9 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"DuffingVanDerPole", "ODE", Make<TDuffing1System>},
     {"Goodwin", "ODE", Make<TGoodwinSystem>},
     {"Hamilton Torus", "ODE", Make<THamiltonTorusSystem>},
-    {"Henon-Heiles", "ODE", nullptr},
+    {"Henon-Heiles", "ODE", Make<THenonHeilesSystem>},
     {"Kepler", "ODE", Make<TKeplerSystem>},
-    {"Kepler1", "ODE", nullptr},
+    {"Kepler1", "ODE", Make<TKepler1System>},
     {"Kolmogorov-Volterra", "ODE", Make<TKVSystem>},
     {"Lorenz", "ODE", Make<TLorenzSystem>},
     {"Model for Henon-Heiles", "ODE", Make<TModelHHSystem>},
@@ -108,7 +111,7 @@ const std::array<TBuiltInSystem, 53> Table{{
     {"Quadratical", "ODE", Make<TQuadrSystem>},
     {"Rayleigh", "ODE", Make<TRayleighSystem>},
     {"Roessler", "ODE", Make<TRoesslerSystem>},
-    {"Rigid Body Dynamics", "ODE", nullptr},
+    {"Rigid Body Dynamics", "ODE", Make<TRigidBodySystem>},
     {"Volterra", "ODE", Make<TVolterraSystem>},
     {"Brusselator PDE", "PDE (Diffusion)", Make<TBrusselatorPDESystem>},
     {"Fitz Hugh - Nagumo", "PDE (Diffusion)", Make<TFitzSystem>},

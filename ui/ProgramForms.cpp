@@ -7,6 +7,9 @@
 #include "ui/ChooseSystemForm.h"
 #include "colourdialog/ColorDialogT.h"
 #include "ui/CountParamForm.h"
+#include "ui/CountParamPDEForm.h"
+#include "ui/InitPointPDEForm.h"
+#include "ui/PDEGraphParamForm.h"
 #include "ui/GraphParamForm.h"
 #include "ui/HelpWindow.h"
 #include "ui/InitPointForm.h"
@@ -37,10 +40,14 @@ TProgramForms::TProgramForms(bool installServices) : installed_(installServices)
     // The log stays open beside the main window but does not keep the program running.
     LogForm->setAttribute(Qt::WA_QuitOnClose, false);
     tv::LogForm = LogForm.get();
+    PDEGraphParamForm = std::make_unique<QtPDEGraphParamForm>(MainForm.get());
+    InitPointPDEForm = std::make_unique<QtInitPointPDEForm>(MainForm.get());
+    CountParamPDEForm = std::make_unique<QtCountParamPDEForm>(MainForm.get());
 
     if (installed_) {
         InstallDialogs(
             {GraphParamForm.get(), InitPointForm.get(), SystemParamForm.get(), CountParamForm.get()});
+        InstallPDEDialogs({PDEGraphParamForm.get(), InitPointPDEForm.get(), CountParamPDEForm.get()});
         SetLogSink(LogForm.get());
         help_ = std::make_unique<THelpWindowService>();
         SetHelpService(help_.get());
@@ -57,7 +64,11 @@ TProgramForms::~TProgramForms() {
         SetHelpService(nullptr);
         SetLogSink(nullptr);
         InstallDialogs({});
+        InstallPDEDialogs({});
     }
+    CountParamPDEForm.reset();
+    InitPointPDEForm.reset();
+    PDEGraphParamForm.reset();
     tv::LogForm = nullptr;
     LogForm.reset();
     InitPointForm.reset();

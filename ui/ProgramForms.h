@@ -13,6 +13,9 @@ class QtSystemParamForm;
 class QtGraphParamForm;
 class TAboutForm;
 class QtInitPointForm;
+class QtPDEGraphParamForm;
+class QtInitPointPDEForm;
+class QtCountParamPDEForm;
 class TLogForm;
 class THelpWindowService;
 class TColorDialogService;
@@ -35,6 +38,9 @@ public:
     std::unique_ptr<TAboutForm> AboutForm;
     std::unique_ptr<QtInitPointForm> InitPointForm;
     std::unique_ptr<TLogForm> LogForm;
+    std::unique_ptr<QtPDEGraphParamForm> PDEGraphParamForm;
+    std::unique_ptr<QtInitPointPDEForm> InitPointPDEForm;
+    std::unique_ptr<QtCountParamPDEForm> CountParamPDEForm;
 
 private:
     bool installed_;

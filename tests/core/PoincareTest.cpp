@@ -312,6 +312,10 @@ public:
     TSectionLayout SectionLayout() const override { return {20, 20, {0, 10}, {0, 10}}; }
     void RestoreSectionState(const TSaver&, std::int32_t, std::size_t, bool) override {}
     void SetSectionStart(long double, long double) override {}
+    void PlaceOnSection() override {}
+    void SectionPlanePoint(long double& a, long double& b) override { a = X[1], b = X[2]; }
+    std::vector<long double*> StartCells() override { return {&X[1], &X[2]}; }
+    std::vector<long double*> EntryCells() override { return {&X[1], &X[2]}; }
 
     long Calls = 0;
     long StopAfter = 0;

@@ -120,6 +120,16 @@ TEST_F(HorizonTest, CrossingsAreRoundedHalfToEven) {
     EXPECT_EQ(HorizonCrossing(1, 30, 41, 30, true), (TColumnPoint{11, 30}));
 }
 
+TEST(RoundPixelTest, HalvesGoToTheEvenNeighbour) {
+    const struct {
+        long double V;
+        std::int32_t Pixel;
+    } cases[] = {{2.5L, 2},    {3.5L, 4}, {-2.5L, -2},        {-3.5L, -4},        {0.4999L, 0},
+                 {-0.51L, -1}, {7.0L, 7}, {1e30L, INT32_MAX}, {-1e30L, INT32_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundPixel(c.V), c.Pixel) << static_cast<double>(c.V);
+}
+
 TEST_F(HorizonTest, DegenerateCrossings) {
     Band();
     // At most one column apart: the horizon's value at the end column.

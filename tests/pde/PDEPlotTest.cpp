@@ -69,6 +69,18 @@ protected:
         HorizonScreenCanvas = HorizonBitmapCanvas = nullptr;
         PdeTest::TearDown();
     }
+    // One Draw from the axes; the last n segments drawn on the picture: its last frame of n nodes.
+    static std::vector<TPolyline> LastFrame(TParabolicSystem& s, std::size_t n) {
+        RecordingCanvas c1(640, 480), c2(640, 480);
+        s.DrawAxes(true, &c1, &c2);
+        c2.Clear();
+        s.StartNewSeparatrix = true;
+        EXPECT_EQ(s.Draw(&c1, &c2), 1);
+        std::vector<TPolyline> lines = Polylines(c2);
+        EXPECT_GE(lines.size(), n);
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
+        return lines;
+    }
 };
 
 TEST_F(PDEPlotTest, TheHeatProfileFollowsItsClosedForm) {
@@ -77,22 +89,17 @@ TEST_F(PDEPlotTest, TheHeatProfileFollowsItsClosedForm) {
     s.TimeStep = 0.0005L;
     s.TimeInterval = 0.1L;
     Fill(s, 1, [&s](int i) { return std::sin(Pi * s.XOf(i)); });
-    RecordingCanvas c1(640, 480), c2(640, 480);
-    s.DrawAxes(true, &c1, &c2);
-    c2.Clear();
-    s.StartNewSeparatrix = true;
-    ASSERT_EQ(s.Draw(&c1, &c2), 1);
     // The last frame: one segment per node, node 1's of zero length.
-    const std::vector<TPolyline> lines = Polylines(c2);
-    ASSERT_GE(lines.size(), 21u);
+    const std::vector<TPolyline> lines = LastFrame(s, 21);
+    ASSERT_EQ(lines.size(), 21u);
     const long double decay = std::exp(-Pi * Pi * 0.1L);
     for (int i = 1; i <= 21; ++i) {
-        const TPolyline& p = lines[lines.size() - 21 + static_cast<std::size_t>(i - 1)];
+        const TPolyline& p = lines[static_cast<std::size_t>(i - 1)];
         const long double u = decay * std::sin(Pi * s.XOf(i));
         EXPECT_NEAR(p.X2, static_cast<double>(PixelX(*s.CurAxis[1], i)), 1.0) << i;
         EXPECT_NEAR(p.Y2, static_cast<double>(PixelY(*s.CurAxis[2], u)), 1.0) << i;
     }
-    EXPECT_EQ(lines[lines.size() - 21].X1, lines[lines.size() - 21].X2);
+    EXPECT_EQ(lines[0].X1, lines[0].X2);
 }
 
 TEST_F(PDEPlotTest, ACutThroughTheHeatModeFollowsItsClosedForm) {
@@ -111,16 +118,11 @@ TEST_F(PDEPlotTest, ACutThroughTheHeatModeFollowsItsClosedForm) {
         return std::sin(Pi * (i - 1) * h / w) * std::sin(Pi * (j - 1) * h / w);
     };
     Fill(s, 1, mode);
-    RecordingCanvas c1(640, 480), c2(640, 480);
-    s.DrawAxes(true, &c1, &c2);
-    c2.Clear();
-    s.StartNewSeparatrix = true;
-    ASSERT_EQ(s.Draw(&c1, &c2), 1);
-    const std::vector<TPolyline> lines = Polylines(c2);
-    ASSERT_GE(lines.size(), 60u);
+    const std::vector<TPolyline> lines = LastFrame(s, 60);
+    ASSERT_EQ(lines.size(), 60u);
     const long double decay = std::exp(-2 * Pi * Pi / (w * w) * 0.5L);
     for (int i = 1; i <= 60; ++i) {
-        const TPolyline& p = lines[lines.size() - 60 + static_cast<std::size_t>(i - 1)];
+        const TPolyline& p = lines[static_cast<std::size_t>(i - 1)];
         EXPECT_NEAR(p.X2, static_cast<double>(PixelX(*s.CurAxis[1], i)), 1.0) << i;
         EXPECT_NEAR(p.Y2, static_cast<double>(PixelY(*s.CurAxis[2], decay * mode(i, 31))), 1.0) << i;
     }
@@ -342,6 +344,232 @@ TEST_F(SurfaceTest, AWaterfallHidesWhatLiesBehindEarlierProfiles) {
     EXPECT_EQ(lines[0].X2, high[6].X1);
     EXPECT_LT(lines[1].X2, high[7].X2);
     EXPECT_EQ(s.PrevTime, 0.5L);
+}
+
+} // namespace
+} // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+// ---- Time plots of a plane ----
+
+class PlaneTimePlotTest : public PDEPlotTest {
+protected:
+    // A small Thermal plane with a warm patch, node curves over t in [0, 0.05]; the whole grid stored.
+    void Prepare(TThermalConductEq2DSystem& s) {
+        s.SetNodeCount(12);
+        s.DrawRegime = 2;
+        s.TimeInterval = 0.05L;
+        s.TimeAxis->Min = 0;
+        s.TimeAxis->Max = 0.05L;
+        s.CurAxis[1] = s.TimeAxis.get();
+        s.CurAxis[2] = s.ColorAxes[0].get();
+        s.IndexIntervalMin[1] = {0, 1, 1, 0};
+        s.IndexIntervalMax[1] = {0, 12, 12, 0};
+        s.IndexIntervalMin[2] = {0, 0, 0, 0};
+        s.IndexIntervalMax[2] = {0, 0, 0, 0};
+        Fill(s, 1, [](int i, int j) { return std::exp(-0.1L * ((i - 5) * (i - 5) + (j - 6) * (j - 6))); });
+        s.DrawAxes(true, &c1, &c2);
+        c1.Clear();
+        c2.Clear();
+        s.StartNewSeparatrix = true;
+    }
+    // Live and rebuilt polylines of one run.
+    std::pair<std::vector<TPolyline>, std::vector<TPolyline>> Run(TThermalConductEq2DSystem& s) {
+        Store().Clear();
+        c2.Clear();
+        s.Time = 0;
+        EXPECT_EQ(s.Draw(&c1, &c2), 1);
+        RecordingCanvas rebuilt(640, 480);
+        s.DrawTimePlotFromHistory(&rebuilt, nullptr);
+        return {Polylines(c2), Polylines(rebuilt)};
+    }
+    RecordingCanvas c1{640, 480}, c2{640, 480};
+};
+
+TEST_F(PlaneTimePlotTest, TwoFixedIndexesInEitherOrderPlotTheSameNode) {
+    const struct {
+        std::int32_t First, FirstValue, Second, SecondValue;
+    } orders[] = {{1, 4, 2, 7}, {2, 7, 1, 4}};
+    std::vector<TPolyline> first;
+    for (const auto& o : orders) {
+        TThermalConductEq2DSystem s;
+        Prepare(s);
+        s.FixedIndexCount = 2;
+        s.FixedIndex[1] = o.First;
+        s.FixedIndexValue[1] = o.FirstValue;
+        s.FixedIndex[2] = o.Second;
+        s.FixedIndexValue[2] = o.SecondValue;
+        const long double start = s.CurrentGrids.At(1, 4, 7);
+        const auto [live, rebuilt] = Run(s);
+        ASSERT_EQ(live.size(), 50u);
+        EXPECT_EQ(rebuilt, live);
+        EXPECT_NEAR(live[0].Y1, static_cast<double>(PixelY(*s.CurAxis[2], start)), 0.5);
+        if (first.empty())
+            first = live;
+        else
+            EXPECT_EQ(live, first);
+    }
+}
+
+TEST_F(PlaneTimePlotTest, RebuiltCurvesKeepToTheBlocksOfTheRecord) {
+    TThermalConductEq2DSystem s;
+    Prepare(s);
+    // j fixed at 6, i from 3 to 7 shown; block 1 holds i 1..5 of every j, block 2 a corner without j = 6.
+    s.FixedIndexCount = 1;
+    s.FixedIndex[1] = 2;
+    s.FixedIndexValue[1] = 6;
+    s.IndexAxes[1]->Min = 3;
+    s.IndexAxes[1]->Max = 7;
+    s.IndexIntervalMin[1] = {0, 1, 1, 0};
+    s.IndexIntervalMax[1] = {0, 5, 12, 0};
+    s.IndexIntervalMin[2] = {0, 10, 10, 0};
+    s.IndexIntervalMax[2] = {0, 12, 12, 0};
+    const auto [live, rebuilt] = Run(s);
+    ASSERT_EQ(live.size(), 50u * 5);
+    ASSERT_EQ(rebuilt.size(), 50u * 3);
+    for (std::size_t step = 0; step < 50; ++step)
+        for (std::size_t n = 0; n < 3; ++n)
+            ASSERT_EQ(rebuilt[step * 3 + n], live[step * 5 + n]) << step << " " << n;
+    // A record whose blocks miss the fixed row is skipped; one with block 1 inactive reads block 2 alone.
+    const struct {
+        std::array<std::int32_t, 4> Min1, Max1, Min2, Max2;
+        std::size_t PerStep;
+    } records[] = {
+        {{0, 1, 1, 0}, {0, 12, 5, 0}, {0, 1, 8, 0}, {0, 12, 12, 0}, 0},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 12, 12, 0}, 5},
+    };
+    for (const auto& r : records) {
+        s.IndexIntervalMin[1] = r.Min1;
+        s.IndexIntervalMax[1] = r.Max1;
+        s.IndexIntervalMin[2] = r.Min2;
+        s.IndexIntervalMax[2] = r.Max2;
+        const auto [l, b] = Run(s);
+        EXPECT_EQ(l.size(), 50u * 5);
+        EXPECT_EQ(b.size(), 50 * r.PerStep);
+        if (r.PerStep == 5)
+            EXPECT_EQ(b, l);
+    }
+}
+
+TEST_F(PlaneTimePlotTest, ACutWithTheTimeAcrossLiesAtTheCurrentTime) {
+    TThermalConductEq2DSystem s;
+    Prepare(s);
+    s.DrawRegime = 1;
+    s.CurAxis[1] = s.TimeAxis.get();
+    s.CurAxis[2] = s.ColorAxes[0].get();
+    s.FixedIndexCount = 1;
+    s.FixedIndex[1] = 1;
+    s.FixedIndexValue[1] = 5;
+    s.Time = 0.03L;
+    s.PrevTime = 0.01L;
+    c2.Clear();
+    s.DrawSpatialPlot(nullptr, &c2);
+    const long double x = PixelX(*s.CurAxis[1], 0.03L);
+    ASSERT_EQ(Polylines(c2).size(), 12u);
+    for (const TPolyline& p : Polylines(c2)) {
+        EXPECT_NEAR(p.X1, static_cast<double>(x), 0.5);
+        EXPECT_NEAR(p.X2, static_cast<double>(x), 0.5);
+    }
+    EXPECT_EQ(s.PrevTime, 0.01L);
+}
+
+TEST_F(PDEPlotTest, AOneDimensionalRedrawWithTimeShownLeavesTheAxes) {
+    THeatLine s;
+    s.DrawRegime = 1;
+    s.WindowDim = 2;
+    s.CurAxis[1] = s.TimeAxis.get();
+    s.CurAxis[2] = s.ColorAxes[0].get();
+    Fill(s, 1, [](int) { return 0.5L; });
+    RecordingCanvas c(640, 480);
+    s.DrawAxes(true, &c, nullptr);
+    c.Clear();
+    s.RedrawSpatialPlot(&c, nullptr);
+    EXPECT_EQ(c.Count("polyline"), 0u);
+    // With the index across the profile is drawn again, node to node.
+    s.CurAxis[1] = s.IndexAxes[1].get();
+    s.DrawAxes(true, &c, nullptr);
+    c.Clear();
+    s.RedrawSpatialPlot(&c, nullptr);
+    EXPECT_GE(c.Count("polyline"), 21u);
+}
+
+} // namespace
+} // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+// Fields a slide or a dialog may have set to anything: the pictures draw what lies on the grid and
+// address nothing beyond it.
+TEST_F(PDEPlotTest, FieldsBeyondTheGridAreNeverAddressed) {
+    TThermalConductEq2DSystem s;
+    s.SetNodeCount(8);
+    Fill(s, 1, [](int i, int j) { return 0.1L * (i + j); });
+    RecordingCanvas c(640, 480);
+    // The plane over indexes -3..40: only the 8 x 8 nodes get cells.
+    s.DrawRegime = 0;
+    s.CurAxis[1]->Min = s.CurAxis[2]->Min = -3;
+    s.CurAxis[1]->Max = s.CurAxis[2]->Max = 40;
+    s.DrawAxes(true, &c, nullptr);
+    c.Clear();
+    s.DrawColorPlane(nullptr, &c);
+    EXPECT_EQ(c.Count("fill"), 64u);
+    // Fixed nodes off the grid: nothing drawn, live or rebuilt.
+    s.DrawRegime = 2;
+    s.CurAxis[1]->Min = s.CurAxis[2]->Min = 1;
+    s.CurAxis[1]->Max = s.CurAxis[2]->Max = 8;
+    s.CurAxis[1] = s.TimeAxis.get();
+    s.CurAxis[2] = s.ColorAxes[0].get();
+    const struct {
+        std::int32_t Count, Index1, Value1, Index2, Value2;
+    } fixed[] = {{2, 1, 0, 2, 3}, {2, 2, 9, 1, 3}, {1, 2, -4, 0, 0}, {1, 3, 2, 0, 0}, {2, 1, 1 << 30, 2, 1}};
+    for (const auto& f : fixed) {
+        s.FixedIndexCount = f.Count;
+        s.FixedIndex = {0, f.Index1, f.Index2, 0};
+        s.FixedIndexValue = {0, f.Value1, f.Value2, 0};
+        c.Clear();
+        s.DrawTimePlotStep(&c, nullptr);
+        s.DrawTimePlotFromHistory(&c, nullptr);
+        s.DrawCutProfile(&c, nullptr);
+        EXPECT_EQ(c.Count("polyline"), 0u) << f.Value1 << " " << f.Value2;
+    }
+}
+
+TEST_F(PDEPlotTest, ARecordCutShortIsReadOnlyAsFarAsItGoes) {
+    THeatLine s(6);
+    s.FixedIndexCount = 1;
+    s.FixedIndex[1] = 1;
+    s.FixedIndexValue[1] = 2;
+    s.DrawRegime = 2;
+    s.CurAxis[1] = s.TimeAxis.get();
+    s.CurAxis[2] = s.ColorAxes[0].get();
+    s.TimeAxis->Min = 0;
+    s.TimeAxis->Max = 1;
+    s.TimeInterval = 0.01L;
+    s.TimeStep = 0.001L;
+    Fill(s, 1, [](int i) { return 0.1L * i; });
+    RecordingCanvas c(640, 480);
+    s.DrawAxes(true, &c, nullptr);
+    s.StartNewSeparatrix = true;
+    ASSERT_EQ(s.Draw(nullptr, nullptr), 1);
+    // The record as stored, then cut inside its bounds and inside its last step.
+    const std::int32_t size = Store().StreamSize(0);
+    const std::vector<unsigned char> whole(Store().StreamMemory(0), Store().StreamMemory(0) + size);
+    const std::int32_t step = (1 + 5 + 5) * 10; // time and the two default blocks of five nodes
+    const struct {
+        std::int32_t Size;
+        std::size_t Segments;
+    } cases[] = {{size, 10}, {size - 5, 9}, {size - step, 9}, {84 + 60 + 8, 0}, {40, 0}};
+    for (const auto& k : cases) {
+        Store().Clear();
+        Store().AddStream(0);
+        Store().Write(whole.data(), k.Size);
+        c.Clear();
+        s.DrawTimePlotFromHistory(&c, nullptr);
+        EXPECT_EQ(c.Count("polyline"), k.Segments) << k.Size;
+    }
 }
 
 } // namespace

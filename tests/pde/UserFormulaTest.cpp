@@ -137,6 +137,8 @@ TEST_F(UserFormulaTest, TextsTheTableDoesNotOfferDoNotCompile) {
         {1, 1, "v1=dy(u1)", false},          {1, 1, "v1=d2y(u1)", false},
         {1, 1, "v1=dx(u1)+d2x(u1)", true},   {2, 1, "v1=dy(u1)+d2y(u1)", true},
         {2, 2, "v1=delta(u3);v2=u1", false}, {2, 2, "v1=delta(u2)*t;v2=u1*p20", true},
+        // As the user-systems file composes the text.
+        {1, 1, "V1= d2x(U1)+U1*(1-U1);", true}, {2, 2, "V1= d2x(U1)+d2y(U1);V2= delta(U2);", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);

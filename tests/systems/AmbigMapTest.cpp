@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -177,6 +178,32 @@ TEST_F(AmbigMapTest, ARedrawShowsTheImagesButNotTheStartPoint) {
     for (const auto& [x, y] : pixels)
         EXPECT_EQ(again.GetPixel(x, y), clBlue);
     EXPECT_EQ(s.X[1], x1); // a repaint does not move the point
+}
+
+// The EPS picture holds one dot per stored image, in the colour of its drawing, and no start point.
+TEST_F(AmbigMapTest, TheEPSPictureHoldsADotPerImage) {
+    s.Iterations = 3;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    GraphSettings.DrawColor = clRed;
+    s.Iterations = 2;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const std::string file = Path("tree.eps");
+    ASSERT_EQ(s.SaveEPS(file, picture, 640, 480), 1);
+    std::string text = ReadText(file);
+    text = std::regex_replace(text, std::regex(R"(\s+)"), " ");
+    // Dots after each colour: "x y m x y l s" with both ends equal.
+    const std::regex colour(R"(([01]) ([01]) ([01]) srgb)");
+    const std::regex dot(R"(([-0-9.]+) ([-0-9.]+) m \1 \2 l s)");
+    std::vector<std::pair<std::string, int>> runs;
+    for (auto c = std::sregex_iterator(text.begin(), text.end(), colour); c != std::sregex_iterator(); ++c) {
+        auto next = std::next(c);
+        const auto end = next == std::sregex_iterator() ? text.end() : text.begin() + next->position();
+        const auto from = text.begin() + c->position();
+        const auto dots = std::distance(std::sregex_iterator(from, end, dot), std::sregex_iterator());
+        if (dots > 0) // the axes have colours of their own
+            runs.push_back({c->str(), static_cast<int>(dots)});
+    }
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, int>>{{"0 0 1 srgb", 14}, {"1 0 0 srgb", 48}}));
 }
 
 TEST_F(AmbigMapTest, OnlyPointsStrictlyInsideThePlottedRangesArePlotted) {

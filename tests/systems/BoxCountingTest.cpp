@@ -297,6 +297,20 @@ TEST_F(EstimateItemTest, UndoAndClearDropThePointsAndUncheckTheItem) {
     }
 }
 
+// The lines of a slide are drawings to compute, whatever the item showed before.
+TEST_F(EstimateItemTest, ASlideIsDrawnWithTheItemChecked) {
+    const std::string file = Path("cloud.ini");
+    ASSERT_EQ(s.SaveSlide(file, true), 1);
+    const auto records = AllRecords();
+    Check(true);
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    DrawingSaver->Clear();
+    ASSERT_EQ(s.LoadSlide(file, &screen, &picture), 1);
+    EXPECT_EQ(AllRecords(), records);
+    EXPECT_FALSE(mainItems[0].Checked());
+    EXPECT_FALSE(s.PointsPrepared);
+}
+
 TEST_F(EstimateItemTest, TheCountingDialogSetsTheLevelsAndTheEdge) {
     struct Case {
         std::string levels, edge;

@@ -1,13 +1,16 @@
 // The Henon-Heiles model: its settings as constructed, the energy, the equations as the Hamiltonian flow
 // of that energy (and the energy change the non-conservative terms make), the energy level and the
 // crossing of the section x1 = 0.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "core/Slide.h"
+#include "core/TvConsts.h"
 #include "platform/Errors.h"
 #include "platform/Extended.h"
 #include "systems/HenonHl.h"
@@ -17,13 +20,7 @@ namespace {
 
 using testing::OdeTest;
 
-// The model with the section drawing left out.
-class THenonHeilesModel : public THenonHeilesSystem {
-public:
-    std::int16_t DrawPoincareMap(Canvas*, Canvas*) override { return 0; }
-    std::int16_t RedrawPoincare(Canvas*, Canvas*) override { return 1; }
-    std::int16_t ReplayPoincareEPS(TEPSFile&) override { return 1; }
-};
+using THenonHeilesModel = THenonHeilesSystem;
 
 using State = std::array<long double, 4>;
 
@@ -382,6 +379,277 @@ TEST_F(HenonHeiles, CountSectionKeepsTheLevelAndSkipsBadValues) {
     EXPECT_EQ(t.TimeStep, 0.01L);
     EXPECT_EQ(t.Division, 200);
     EXPECT_EQ(t.SubHarmonic, 1);
+}
+
+// ---- The section drawing ----
+
+class HenonHeilesMap : public OdeTest {
+protected:
+    void SetUp() override {
+        OdeTest::SetUp();
+        Install(s);
+        s.SetScale();
+        s.DrawAxes(true, &screen, &picture);
+        s.StartNewSeparatrix = true;
+    }
+    void Separatrices(bool on) {
+        if (mainItems[1].Checked() != on)
+            mainItems[1].Click();
+    }
+    std::size_t Size(std::int32_t index) { return static_cast<std::size_t>(Store().StreamSize(index)); }
+    std::vector<std::string> SavedLines() {
+        const std::string file = TempFile("lines.ini");
+        EXPECT_EQ(s.SaveSlide(file, false), 1);
+        return ReadDrawingLines(file);
+    }
+    THenonHeilesModel s;
+};
+
+TEST_F(HenonHeilesMap, DefaultDrawingStartsOnTheLevelAndStoresEveryCrossing) {
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_TRUE(ui.NothingShown());
+    ASSERT_EQ(Store().Count(), 1);
+    const std::vector<unsigned char> r = Record(0);
+    ASSERT_EQ(r.size(), 65u + 100 * 100);
+    EXPECT_EQ(r[14], 'P');
+    const long double start[] = {0, 0.5L, 0.40824829046386301637L, 0, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(GetExtended(r.data() + 15 + 10 * i), start[i], 1e-18L) << i;
+    // Every entry brackets a crossing of x1 = 0 and lies on the level.
+    for (std::size_t k = 0; k < 100; ++k) {
+        const unsigned char* e = r.data() + 65 + 100 * k;
+        const long double before = GetExtended(e), after = GetExtended(e + 50);
+        EXPECT_TRUE(after == 0 || before * after < 0) << k;
+        for (int i = 1; i <= 4; ++i)
+            s.X[i] = GetExtended(e + 50 + 10 * (i - 1));
+        EXPECT_NEAR(s.GetEnergy(), 1.0L / 6, 1e-9L) << k;
+    }
+}
+
+TEST_F(HenonHeilesMap, UnreachableStartStoresNothing) {
+    s.X[2] = 0.5L;
+    s.X[4] = 0.6L;
+    EXPECT_THROW(s.Draw(&screen, &picture), EInvalidOp);
+    EXPECT_EQ(Store().Count(), 0);
+    EXPECT_TRUE(s.StartNewSeparatrix);
+}
+
+TEST_F(HenonHeilesMap, DriftOfAConservedEnergyIsReportedOnlyWhenItRises) {
+    // P4 = 0 leaves two uncoupled oscillators; Euler's method gains energy on them.
+    s.Params[4] = 0;
+    s.Method = EulerMethod;
+    s.TimeStep = 0.001L;
+    try {
+        s.Draw(&screen, &picture);
+        ADD_FAILURE() << "no deviation reported";
+    } catch (const Exception& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind(SEnergyDeviation, 0), 0u) << text;
+        EXPECT_NE(text.find("\r\nE="), std::string::npos);
+        EXPECT_NE(text.find("\r\nd="), std::string::npos);
+    }
+    // The drawing is complete nevertheless.
+    EXPECT_EQ(Size(0), 65u + 100 * 100);
+    EXPECT_NEAR(s.GetEnergy() - s.Energy, 0.05L, 0.01L);
+    // Below the level is no rise: a drawing that continues beneath a raised level says nothing.
+    s.Method = RungeKutta4Method;
+    s.Energy = 0.3L;
+    EXPECT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_EQ(Store().Count(), 2);
+}
+
+TEST_F(HenonHeilesMap, OverflowEndsTheDrawingAtThePreviousPoint) {
+    // Euler at 0.01 from the default start escapes over the saddle and blows up.
+    s.Method = EulerMethod;
+    s.Energy = 0.2L;
+    s.Iterations = 100000;
+    EXPECT_EQ(s.Draw(&screen, &picture), 0);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0], EOverflow().what());
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(s.X[i], s.XPrev[i]);
+    EXPECT_TRUE(std::isfinite(s.X[2]));
+    EXPECT_EQ((Size(0) - 65) % 100, 0u);
+}
+
+TEST_F(HenonHeilesMap, RecordsAndLinesOfEveryKind) {
+    struct Case {
+        bool separatrices;
+        bool fresh;
+        std::int32_t division, passes, iterations;
+        std::size_t size;
+        const char* line; // the line's fields after colour and step
+    };
+    const Case cases[] = {
+        {false, true, 0, 0, 7, 65 + 700, "P,7,0.5,0"},
+        {false, false, 0, 0, 3, 15 + 300, "Q,3,"},
+        {false, false, 0, 0, 0, 15, "Q,0,0,0"},
+        {true, true, 2, 0, 0, 63, "S,2,0,1,"},
+        {true, true, 1, 3, 0, 63 + 20 * 3, "S,1,3,1,"},
+        {true, false, 1, 2, 0, 23 + 20 * 3, "C,1,2,1"},
+        {true, true, 200, 1, 0, 63 + 20 * 200, "S,200,1,1,"},
+        {true, false, 200, 2, 0, 23 + 20 * 200 * 3, "C,200,2,1"},
+        {true, true, 2, 2, 0, 63 + 20 * 2 * 2, "S,2,2,1,"},
+    };
+    for (const Case& c : cases) {
+        Separatrices(c.separatrices);
+        s.StartNewSeparatrix = c.fresh;
+        s.Division = c.division > 0 ? c.division : s.Division;
+        s.SeparIterations = c.passes;
+        s.Iterations = c.iterations;
+        if (c.fresh) {
+            s.X[2] = 0.5L;
+            s.X[4] = 0;
+        }
+        ASSERT_EQ(s.Draw(&screen, &picture), 1) << c.line;
+        EXPECT_EQ(Size(Store().Count() - 1), c.size) << c.line;
+    }
+    const std::vector<std::string> lines = SavedLines();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string fields = lines[k].substr(lines[k].find(',', lines[k].find(',') + 1) + 1);
+        EXPECT_EQ(fields.rfind(cases[k].line, 0), 0u) << lines[k];
+    }
+}
+
+TEST_F(HenonHeilesMap, CutPassCountsAsTheNearestWholeNumber) {
+    Separatrices(true);
+    s.Division = 10;
+    s.SeparIterations = 2;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const std::size_t whole = Size(0);
+    ASSERT_EQ(whole, 63u + 20 * 10 * 2);
+    struct Case {
+        std::size_t cut; // points left out of the last pass
+        const char* passes;
+    };
+    for (const Case& c : {Case{3, ",2,"}, Case{6, ",1,"}, Case{10, ",1,"}}) {
+        Store().SetStreamSize(0, static_cast<std::int32_t>(whole - 20 * c.cut));
+        const std::vector<std::string> lines = SavedLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("S,10") + c.passes), std::string::npos) << lines[0];
+        // Only whole passes can be continued: a new separatrix starts instead.
+        s.StartNewSeparatrix = false;
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+        EXPECT_EQ(Record(1)[14], c.cut == 10 ? 'C' : 'S');
+        Store().DeleteLast();
+        Store().SetStreamSize(0, static_cast<std::int32_t>(whole));
+    }
+}
+
+TEST_F(HenonHeilesMap, ContinuationAfterPointsStartsANewSeparatrix) {
+    s.Iterations = 5;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    Separatrices(true);
+    s.Division = 4;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_EQ(Record(1)[14], 'S');
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_EQ(Record(2)[14], 'C');
+    // The continuation starts from the last points of the separatrix before.
+    const std::vector<unsigned char> before = Record(1), after = Record(2);
+    EXPECT_TRUE(std::equal(before.end() - 80, before.end(), after.begin() + 23));
+}
+
+TEST_F(HenonHeilesMap, RedrawAndUndoGiveThePictureAndTheStateBack) {
+    GraphSettings.DrawColor = clRed;
+    s.Iterations = 40;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const QImage first = picture.Image().copy();
+    const auto state = s.X;
+    const long double t = s.T;
+    Separatrices(true);
+    GraphSettings.DrawColor = clGreen;
+    s.Division = 30;
+    s.StartNewSeparatrix = true;
+    s.X[2] = 0.1L;
+    s.X[4] = 0.1L;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const QImage both = picture.Image().copy();
+    // A replay leaves a start point chosen since alone.
+    s.X[2] = 0.3L;
+    ASSERT_EQ(s.Redraw(&screen, &picture), 1);
+    EXPECT_TRUE(picture.Image() == both);
+    EXPECT_EQ(s.X[2], 0.3L);
+
+    ASSERT_EQ(s.Undo(&screen, &picture), 1);
+    EXPECT_TRUE(picture.Image() == first);
+    EXPECT_FALSE(mainItems[1].Checked());
+    EXPECT_EQ(s.X, state);
+    EXPECT_EQ(s.T, t);
+    // Draw continues exactly where the first drawing ended: 40 + 10 points are 50 points.
+    s.Iterations = 10;
+    GraphSettings.DrawColor = clRed;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    THenonHeilesModel once;
+    once.Iterations = 50;
+    once.StartNewSeparatrix = true;
+    const std::vector<unsigned char> continued = Record(1);
+    Store().Clear();
+    ASSERT_EQ(once.Draw(nullptr, nullptr), 1);
+    const std::vector<unsigned char> whole = Record(0);
+    // Each drawing counts its time from 0; the states are the same.
+    ASSERT_EQ(continued.size(), 15u + 1000);
+    for (std::size_t k = 0; k < 10; ++k)
+        for (const std::size_t part : {0u, 50u})
+            EXPECT_TRUE(std::equal(continued.begin() + 15 + 100 * k + part,
+                                   continued.begin() + 55 + 100 * k + part,
+                                   whole.end() - 1000 + 100 * k + part))
+                << k;
+}
+
+TEST_F(HenonHeilesMap, SlidesRebuildTheirDrawingsAndSkipAContinuationAfterPoints) {
+    s.Iterations = 20;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    Separatrices(true);
+    s.Division = 8;
+    s.SeparIterations = 2;
+    s.StartNewSeparatrix = true;
+    s.X[2] = 0.2L;
+    s.X[4] = 0.05L;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const QImage drawn = picture.Image().copy();
+    const std::vector<std::vector<unsigned char>> records = {Record(0), Record(1), Record(2)};
+    const std::string file = TempFile("slide.ini");
+    ASSERT_EQ(s.SaveSlide(file, false), 1);
+
+    THenonHeilesModel t;
+    Install(t);
+    Store().Clear();
+    ASSERT_EQ(t.LoadSlide(file, &screen, &picture), 1);
+    ASSERT_EQ(Store().Count(), 3);
+    // The level comes back with 15 digits: the same drawings, to that precision.
+    for (std::int32_t k = 0; k < 3; ++k) {
+        const std::vector<unsigned char>& r = records[static_cast<std::size_t>(k)];
+        const std::vector<unsigned char> back = Record(k);
+        ASSERT_EQ(back.size(), r.size()) << k;
+        EXPECT_EQ(back[14], r[14]);
+        for (std::size_t at = r[14] == 'P' ? 15 : 23; at + 10 <= r.size(); at += 10)
+            EXPECT_NEAR(GetExtended(back.data() + at), GetExtended(r.data() + at), 1e-9L) << k << " " << at;
+    }
+    EXPECT_TRUE(picture.Image() == drawn);
+
+    // A continuation first, or right after points, is left out; the next one is read.
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = text.find("D1=");
+    const std::size_t end = text.find("\r\n", at);
+    const std::string first = text.substr(at, end - at);
+    const std::string cont =
+        text.substr(text.find("D3="), text.find("\r\n", text.find("D3=")) - text.find("D3="));
+    std::string lines = "D1=" + cont.substr(3) + "\r\n" + first.substr(0, 1) + "2" + first.substr(2) +
+                        "\r\nD3=" + cont.substr(3) + "\r\nD4=" + cont.substr(3) + "\r\n";
+    text = text.substr(0, at) + lines;
+    std::ofstream(file, std::ios::binary) << text;
+    Store().Clear();
+    ASSERT_EQ(t.LoadSlide(file, &screen, &picture), 1);
+    ASSERT_EQ(Store().Count(), 2);
+    EXPECT_EQ(Record(0)[14], 'P');
+    EXPECT_EQ(Record(1)[14], 'S'); // after points, the continuation starts anew
 }
 
 } // namespace

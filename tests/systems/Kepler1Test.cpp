@@ -5,6 +5,8 @@
 
 #include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
+#include "core/Slide.h"
+#include "platform/Extended.h"
 #include "systems/Kepler1.h"
 
 namespace tv {
@@ -148,6 +150,58 @@ TEST_F(Kepler1, MenuHasReverseTimeAlone) {
     s.RemoveMenuItems();
     EXPECT_FALSE(mainItems[0].Visible());
     EXPECT_FALSE(mainSeparator.Visible());
+}
+
+TEST_F(Kepler1, MapRecordsKeepAllThreeCoordinatesThroughSlidesRedrawAndUndo) {
+    TKepler1System s;
+    Install(s);
+    s.DrawType = DrawTypes::Map;
+    s.CurAxis[1] = &s.Axis(DrawTypes::Map, 1);
+    s.CurAxis[2] = &s.Axis(DrawTypes::Map, 2);
+    s.Params[2] = 0.1L; // with drag z changes too
+    s.SetScale();
+    s.DrawAxes(true, &screen, &picture);
+    struct Case {
+        std::int32_t iterations;
+        long double x, y, z;
+    };
+    const Case cases[] = {{0, 1, 0.3L, 1}, {25, 1, 0.3L, 1}, {10, 1.5L, -0.2L, 1.05L}};
+    for (const Case& c : cases) {
+        s.Iterations = c.iterations;
+        s.X = {0, c.x, c.y, c.z};
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+        const std::int32_t last = Store().Count() - 1;
+        EXPECT_EQ(Store().StreamSize(last), 15 + 30 * (c.iterations + 1));
+        EXPECT_EQ(GetExtended(Store().StreamMemory(last) + 35), c.z);
+    }
+    const QImage drawn = picture.Image().copy();
+    const auto state = s.X;
+    s.X[1] = 2; // a start chosen since
+    ASSERT_EQ(s.Redraw(&screen, &picture), 1);
+    EXPECT_TRUE(picture.Image() == drawn);
+    EXPECT_EQ(s.X[1], 2);
+
+    const std::string file = TempFile("kepler1.ini");
+    ASSERT_EQ(s.SaveSlide(file, false), 1);
+    const std::vector<std::string> lines = ReadDrawingLines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(",P,0,1,0.3,1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[2].find(",P,10,1.5,-0.2,1.05"), std::string::npos) << lines[2];
+    const std::vector<unsigned char> third = Record(2);
+    Store().Clear();
+    TKepler1System t;
+    Install(t);
+    ASSERT_EQ(t.LoadSlide(file, &screen, &picture), 1);
+    ASSERT_EQ(Store().Count(), 3);
+    EXPECT_EQ(Record(2), third);
+    EXPECT_TRUE(picture.Image() == drawn);
+
+    // Undo: the last point of the record before, all three coordinates.
+    s.X = state;
+    ASSERT_EQ(s.Undo(&screen, &picture), 1);
+    const std::vector<unsigned char> second = Record(1);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(s.X[i], GetExtended(second.data() + second.size() - 10 * (4 - i))) << i;
 }
 
 } // namespace

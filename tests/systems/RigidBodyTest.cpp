@@ -8,6 +8,7 @@
 #include "BuiltInTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "core/Slide.h"
+#include "platform/Extended.h"
 #include "platform/Errors.h"
 #include "systems/RigidSys.h"
 
@@ -17,13 +18,7 @@ namespace {
 using testing::OdeTest;
 constexpr long double Pi = std::numbers::pi_v<long double>;
 
-// The model with the section drawing left out.
-class TRigidBodyModel : public TRigidBodySystem {
-public:
-    std::int16_t DrawPoincareMap(Canvas*, Canvas*) override { return 0; }
-    std::int16_t RedrawPoincare(Canvas*, Canvas*) override { return 1; }
-    std::int16_t ReplayPoincareEPS(TEPSFile&) override { return 1; }
-};
+using TRigidBodyModel = TRigidBodySystem;
 
 using A = TRigidBodySystem;
 using RigidBody = OdeTest;
@@ -425,6 +420,121 @@ TEST_F(RigidBody, CountSectionKeepsBothLevelsAndRefusesWhatCanNotBeDrawn) {
     t.StateFromSection();
     EXPECT_NEAR(AreaOf(t), -3.25L, 1e-15L);
     EXPECT_NEAR(t.GetEnergy(), 42.5L, 1e-12L);
+}
+
+// ---- The section drawing ----
+
+class RigidBodyMap : public OdeTest {
+protected:
+    void SetUp() override {
+        OdeTest::SetUp();
+        Install(s);
+        s.SetScale();
+        s.DrawAxes(true, &screen, &picture);
+        s.StartNewSeparatrix = true;
+    }
+    void Separatrices(bool on) {
+        if (mainItems[1].Checked() != on)
+            mainItems[1].Click();
+    }
+    std::size_t Size(std::int32_t index) { return static_cast<std::size_t>(Store().StreamSize(index)); }
+    TRigidBodyModel s;
+};
+
+TEST_F(RigidBodyMap, DefaultDrawingStaysOnTheLevelsWithoutADriftMessage) {
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    EXPECT_TRUE(ui.NothingShown());
+    ASSERT_EQ(Size(0), 35u + 160 * 100);
+    const std::vector<unsigned char> r = Record(0);
+    EXPECT_EQ(r[14], 'P');
+    EXPECT_EQ(GetExtended(r.data() + 15), 0);
+    EXPECT_EQ(GetExtended(r.data() + 25), 0);
+    EXPECT_NEAR(s.GetEnergy(), 50, 1e-5L);
+    EXPECT_LE(s.GetEnergy(), 50);
+    EXPECT_NEAR(AreaOf(s), 5, 2e-6L);
+    // Every entry brackets g = π/2 rising, with G its own.
+    for (std::size_t k = 0; k < 100; ++k) {
+        const unsigned char* e = r.data() + 35 + 160 * k;
+        const long double g0 = GetExtended(e + 40), g = GetExtended(e + 80 + 40);
+        EXPECT_LT(g0, Pi / 2) << k;
+        EXPECT_GE(g, Pi / 2) << k;
+    }
+}
+
+TEST_F(RigidBodyMap, RecordsAndLineCountsOfEveryKind) {
+    struct Case {
+        bool separatrices, fresh;
+        std::int32_t division, passes, iterations;
+        std::size_t size;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, true, 0, 0, 4, 35 + 160 * 4, "P,4,0.3,0.2"},
+        {false, false, 0, 0, 2, 15 + 160 * 2, "Q,2,"},
+        {false, false, 0, 0, 0, 15, "Q,0,0,0"},
+        {true, true, 1, 2, 0, 63 + 20 * 2, "S,1,2,1,0.3,0.2"},
+        {true, false, 1, 3, 0, 23 + 20 * 4, "C,1,3,1"},
+        {true, true, 5, 0, 0, 63, "S,5,0,1,"},
+        {true, true, 5, 2, 0, 63 + 20 * 5 * 2, "S,5,2,1,"},
+    };
+    for (const Case& c : cases) {
+        Separatrices(c.separatrices);
+        s.StartNewSeparatrix = c.fresh;
+        if (c.division > 0)
+            s.Division = c.division;
+        s.SeparIterations = c.passes;
+        s.Iterations = c.iterations;
+        s.Andoyer[A::Al] = 0.3L;
+        s.Andoyer[A::ALG] = 0.2L;
+        ASSERT_EQ(s.Draw(&screen, &picture), 1) << c.line;
+        EXPECT_EQ(Size(Store().Count() - 1), c.size) << c.line;
+    }
+    const std::string file = TempFile("lines.ini");
+    ASSERT_EQ(s.SaveSlide(file, false), 1);
+    const std::vector<std::string> lines = ReadDrawingLines(file);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string fields = lines[k].substr(lines[k].find(',', lines[k].find(',') + 1) + 1);
+        EXPECT_EQ(fields.rfind(cases[k].line, 0), 0u) << lines[k];
+    }
+}
+
+TEST_F(RigidBodyMap, SeparatrixAcrossTheSeamRedrawsTheSamePicture) {
+    Separatrices(true);
+    s.Division = 40;
+    s.SeparIterations = 6;
+    s.Andoyer[A::Al] = 3.0L;
+    s.Andoyer[A::ALG] = 0.3L;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const QImage drawn = picture.Image().copy();
+    // Some stored points lie beyond the seam, moved there so that their segment is the short one.
+    const std::vector<unsigned char> r = Record(0);
+    bool beyond = false;
+    for (std::size_t at = 63; at + 20 <= r.size(); at += 20)
+        beyond = beyond || std::fabs(GetExtended(r.data() + at)) > Pi;
+    EXPECT_TRUE(beyond);
+    ASSERT_EQ(s.Redraw(&screen, &picture), 1);
+    EXPECT_TRUE(picture.Image() == drawn);
+}
+
+TEST_F(RigidBodyMap, UndoStartsAnewFromTheLastSectionPoint) {
+    s.Iterations = 10;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const QImage first = picture.Image().copy();
+    long double l = 0, lg = 0;
+    s.SectionPoint(l, lg);
+    s.Andoyer[A::Al] = l;
+    s.WrapPoint();
+    l = s.Andoyer[A::Al];
+    s.StartNewSeparatrix = false;
+    ASSERT_EQ(s.Draw(&screen, &picture), 1);
+    const auto x = s.X;
+    ASSERT_EQ(s.Undo(&screen, &picture), 1);
+    EXPECT_TRUE(picture.Image() == first);
+    EXPECT_TRUE(s.StartNewSeparatrix);
+    EXPECT_EQ(s.X, x);
+    EXPECT_NEAR(s.Andoyer[A::Al], l, 1e-18L);
+    EXPECT_NEAR(s.Andoyer[A::ALG], lg, 1e-18L);
 }
 
 } // namespace

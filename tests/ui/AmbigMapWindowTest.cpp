@@ -9,6 +9,7 @@
 #include "core/TvLog.h"
 #include "systems/Julia3dInv.h"
 #include "systems/JuliaInv.h"
+#include "ui/BuiltInSystems.h"
 #include "ui/LogForm.h"
 
 namespace tv::test {
@@ -51,6 +52,27 @@ public:
         Settle();
     }
 };
+
+TEST(AmbigMapCatalogue, RowsFiveAndSixBuildTheInverseJuliaSystems) {
+    const auto table = BuiltInSystemTable();
+    ASSERT_GT(table.size(), 5u);
+    struct Case {
+        std::size_t index;
+        const char* name;
+        bool space;
+    } cases[] = {{4, "Julia inverse", false}, {5, "Julia 3D inverse", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TBuiltInSystem& row = table[c.index];
+        EXPECT_STREQ(row.Name, c.name);
+        EXPECT_STREQ(row.Category, "Map");
+        ASSERT_NE(row.Create, nullptr);
+        const std::unique_ptr<TSystem> s = row.Create();
+        EXPECT_EQ(dynamic_cast<TJulia3dInvSystem*>(s.get()) != nullptr, c.space);
+        EXPECT_NE(dynamic_cast<TJuliaInvSystem*>(s.get()) != nullptr, c.space);
+        EXPECT_EQ(s->Name, c.name);
+    }
+}
 
 TEST_F(AmbigMapWindowTest, ATreeIsDrawnContinuedAndReplayedByAResize) {
     TJuliaInvSystem* s = AddAndSelect<TJuliaInvSystem>("Julia inverse");

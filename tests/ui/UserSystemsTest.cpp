@@ -7,6 +7,7 @@
 #include "core/MapSystem.h"
 #include "core/GraphSettings.h"
 #include "core/System.h"
+#include "pde/PDESys.h"
 #include "ui/ChooseUserSysForm.h"
 #include "ui/GridEditor.h"
 #include "ui/NewSystemForm.h"
@@ -273,6 +274,55 @@ TEST_F(UserSystemsTest, TheEditorMakesSystemsTheFileKeepsThemExactlyAndTheNextSt
     EXPECT_EQ(dp[0], 10);
     EXPECT_EQ(dp[1], 23);
     EXPECT_NEAR(double(dp[2]), 2 - 8, 1e-15);
+}
+
+// Diffusion systems made in the editor compute their formulas with the grid's differences, are edited,
+// come back at the next start and go when deleted.
+TEST_F(UserSystemsTest, DiffusionSystemsAreMadeEditedReloadedAndDeleted) {
+    Create({"Heat line", "Diffusion 1D", "1", "My PDE", {"d2x(u1)"}});
+    Create({"Plane heat", "Diffusion 2D", "1", "My PDE", {"p1*delta(u1)"}});
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front();
+    EXPECT_NE(FileText().find("[Plane heat]\r\nType=Diffusion 2D\r\nCategory=My PDE\r\nDimension=1\r\n"
+                              "Text1= p1*delta(u1)\r\n"),
+              std::string::npos)
+        << FileText();
+
+    EditInChooser("My PDE", "Heat line", [&](TNewSystemForm& f) {
+        EXPECT_EQ(f.SysTextGrid->ValueText(0), "d2x(u1)");
+        f.SysTextGrid->SetValueText(0, "2*d2x(u1)");
+        f.OkBtn()->click();
+    });
+
+    Restart();
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front();
+    ASSERT_EQ(UserSystems(), (std::vector<std::string>{"Plane heat", "Heat line"}));
+    auto* line = dynamic_cast<TParabolic1DSystem*>(Find("Heat line"));
+    auto* plane = dynamic_cast<TParabolic2DSystem*>(Find("Plane heat"));
+    ASSERT_TRUE(line && plane);
+
+    // One hot node: the Laplacian's stencil, -4/h^2 there and 1/h^2 beside it; on the line twice the
+    // second difference, -4/h^2 and 2/h^2.
+    plane->Params[1] = 1;
+    plane->CurrentGrids.At(1, 10, 12) = 1;
+    TGridList d2(1, plane->NodeCount, 2);
+    CurrentSystem = plane;
+    plane->GridDerivatives(plane->CurrentGrids, d2, 0);
+    const long double h2 = plane->NodeSpacingSquared;
+    EXPECT_NEAR(double(d2.At(1, 10, 12) * h2), -4, 1e-12);
+    EXPECT_NEAR(double(d2.At(1, 11, 12) * h2), 1, 1e-12);
+    EXPECT_NEAR(double(d2.At(1, 10, 11) * h2), 1, 1e-12);
+    line->CurrentGrids.At(1, 7) = 1;
+    TGridList d1(1, line->NodeCount, 1);
+    CurrentSystem = line;
+    line->GridDerivatives(line->CurrentGrids, d1, 0);
+    EXPECT_NEAR(double(d1.At(1, 7) * line->NodeSpacingSquared), -4, 1e-12);
+    EXPECT_NEAR(double(d1.At(1, 8) * line->NodeSpacingSquared), 2, 1e-12);
+    CurrentSystem = nullptr;
+
+    Delete("My PDE", "Heat line");
+    EXPECT_EQ(FileText().find("Heat line"), std::string::npos);
+    Restart();
+    EXPECT_EQ(UserSystems(), (std::vector<std::string>{"Plane heat"}));
 }
 
 TEST_F(UserSystemsTest, TheChooserEditsACategoryAndDeletesWithoutTouchingAnotherSystemsDrawings) {

@@ -1,0 +1,432 @@
+#include "core/FormulaThreadedCode.h"
+
+#include "formula/FormulaMath.h"
+#include "formula/RuntimeMessages.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace tv {
+namespace {
+
+// Operands that need no computing: a state variable, a parameter, or a constant (the time among them).
+// Reading one has no effect, so the translator may read it when its operator runs rather than when the
+// code pushes it.
+#define TV_OPERAND_OPERATIONS(K)                                                                             \
+    OP(Load##K)                                                                                              \
+    OP(Add##K)                                                                                               \
+    OP(Sub##K)                                                                                               \
+    OP(Mul##K)                                                                                               \
+    OP(Div##K)                                                                                               \
+    OP(Pow##K)                                                                                               \
+    OP(AddTo##K)                                                                                             \
+    OP(SubFrom##K)                                                                                           \
+    OP(MulInto##K)                                                                                           \
+    OP(DivInto##K)                                                                                           \
+    OP(PowOf##K)                                                                                             \
+    OP(Store##K)                                                                                             \
+    OP(StoreLoad##K)
+
+// Names ending in a kind K: acc = acc op operand; AddTo, SubFrom...: acc = operand op acc. The same with S:
+// the left operand is in a stack slot.
+#define TV_OPERATIONS                                                                                        \
+    TV_OPERAND_OPERATIONS(X)                                                                                 \
+    TV_OPERAND_OPERATIONS(P)                                                                                 \
+    TV_OPERAND_OPERATIONS(C)                                                                                 \
+    OP(LoadS)                                                                                                \
+    OP(Spill)                                                                                                \
+    OP(AddS)                                                                                                 \
+    OP(SubS)                                                                                                 \
+    OP(MulS)                                                                                                 \
+    OP(DivS)                                                                                                 \
+    OP(PowS)                                                                                                 \
+    OP(StoreS)                                                                                               \
+    OP(Store)                                                                                                \
+    OP(LoadY)                                                                                                \
+    OP(Square)                                                                                               \
+    OP(PowInt)                                                                                               \
+    OP(Neg)                                                                                                  \
+    OP(Sin)                                                                                                  \
+    OP(Cos)                                                                                                  \
+    OP(Atan)                                                                                                 \
+    OP(Log)                                                                                                  \
+    OP(Log10)                                                                                                \
+    OP(Exp)                                                                                                  \
+    OP(Sqrt)                                                                                                 \
+    OP(Int)                                                                                                  \
+    OP(Abs)                                                                                                  \
+    OP(Sinh)                                                                                                 \
+    OP(Cosh)                                                                                                 \
+    OP(Tanh)                                                                                                 \
+    OP(Tan)                                                                                                  \
+    OP(Asin)                                                                                                 \
+    OP(Acos)                                                                                                 \
+    OP(Asinh)                                                                                                \
+    OP(Acosh)                                                                                                \
+    OP(Atanh)                                                                                                \
+    OP(CallExpr)                                                                                             \
+    OP(CallIndex)                                                                                            \
+    OP(End)                                                                                                  \
+    OP(StoreEnd)
+
+enum Op : int32_t {
+#define OP(name) name,
+    TV_OPERATIONS
+#undef OP
+};
+
+// The operand kinds in the order of their operation groups above.
+enum class Kind { X, P, C };
+constexpr int OperandGroup = AddP - AddX;
+
+Op withKind(Op inX, Kind kind) {
+    return static_cast<Op>(inX + static_cast<int>(kind) * OperandGroup);
+}
+
+// Where a value of the code's stack is while translating: not yet read (an operand), in the register, or
+// in its stack slot, whose number is its position on the stack.
+struct Entry {
+    enum Where { Operand, Register, Slot } where;
+    Kind kind = Kind::X;
+    int32_t index = 0;
+};
+
+class Translator {
+public:
+    Translator(std::vector<ThreadedInstruction>& out, std::vector<long double>& constants)
+        : out_(out), constants_(constants) {}
+
+    void translate(const std::vector<int16_t>& code) {
+        const int16_t* word = code.data() + 1;
+        const int16_t* const end = word + code[0];
+        while (word < end) {
+            const int opcode = *word++;
+            switch (opcode) {
+            case fopPushVar:
+                stack_.push_back({Entry::Operand, Kind::X, *word++ - 1});
+                break;
+            case fopPushParam:
+                stack_.push_back({Entry::Operand, Kind::P, *word++ - 1});
+                break;
+            case fopPushTime:
+                stack_.push_back({Entry::Operand, Kind::C, 0});
+                break;
+            case fopPushConst: {
+                long double value = 0;
+                std::memcpy(&value, word, 10);
+                word += 5;
+                constants_.push_back(value);
+                stack_.push_back({Entry::Operand, Kind::C, static_cast<int32_t>(constants_.size() - 1)});
+                break;
+            }
+            case fopPushResult:
+                // A result may be stored later in the run, so it is read where the code reads it.
+                freeRegister();
+                emit(LoadY, *word++ - 1);
+                pushRegister();
+                break;
+            case fopStoreResult:
+                store(*word++ - 1);
+                break;
+            case fopAdd:
+                binary(AddX, AddToX, AddS);
+                break;
+            case fopSub:
+                binary(SubX, SubFromX, SubS);
+                break;
+            case fopMul:
+                binary(MulX, MulIntoX, MulS);
+                break;
+            case fopDiv:
+                binary(DivX, DivIntoX, DivS);
+                break;
+            case fopPow:
+                binary(PowX, PowOfX, PowS);
+                break;
+            default:
+                if (opcode >= fopCallIndex) {
+                    freeRegister();
+                    emit(CallIndex, opcode - fopCallIndex, *word++);
+                    pushRegister();
+                } else if (opcode >= fopCallExpr) {
+                    unary(CallExpr, opcode - fopCallExpr);
+                } else {
+                    unary(unaryOperation(opcode));
+                }
+                break;
+            }
+        }
+        emit(End);
+    }
+
+private:
+    static Op unaryOperation(int opcode) {
+        static constexpr Op operations[] = {Sin,  Cos,  Atan, Log, Log10, Exp,  Sqrt,  Int,   Abs,
+                                            Sinh, Cosh, Tanh, Tan, Asin,  Acos, Asinh, Acosh, Atanh};
+        static_assert(std::size(operations) == fopAtanh - fopSin + 1);
+        return opcode == fopNeg ? Neg : operations[opcode - fopSin];
+    }
+
+    void emit(Op op, int32_t a = 0, int32_t b = 0) { out_.push_back({op, a, b}); }
+
+    int top() const { return static_cast<int>(stack_.size()) - 1; }
+
+    void pushRegister() {
+        stack_.push_back({Entry::Register});
+        inRegister_ = top();
+    }
+
+    // The value in the register goes to its slot, so that another can take its place.
+    void freeRegister() {
+        if (inRegister_ < 0)
+            return;
+        emit(Spill, inRegister_);
+        stack_[inRegister_].where = Entry::Slot;
+        inRegister_ = -1;
+    }
+
+    void toRegister(int position) {
+        Entry& entry = stack_[position];
+        if (entry.where == Entry::Register)
+            return;
+        freeRegister();
+        if (entry.where == Entry::Operand)
+            emit(withKind(LoadX, entry.kind), entry.index);
+        else
+            emit(LoadS, position);
+        entry.where = Entry::Register;
+        inRegister_ = position;
+    }
+
+    // A whole exponent of 1 to 2^31 - 1 in a constant is known here; the interpreter's test of it raises no
+    // floating-point flag, so skipping the test changes nothing.
+    bool wholeExponent(const Entry& exponent, int32_t& n) const {
+        if (exponent.where != Entry::Operand || exponent.kind != Kind::C || exponent.index == 0)
+            return false;
+        const long double b = constants_[exponent.index];
+        if (!(b >= 1 && b <= 2147483647.0L) || std::trunc(b) != b)
+            return false;
+        n = static_cast<int32_t>(b);
+        return true;
+    }
+
+    void binary(Op withOperand, Op operandFirst, Op withSlot) {
+        const int right = top();
+        const int left = right - 1;
+        if (stack_[right].where == Entry::Slot)
+            toRegister(right);
+        const Entry r = stack_[right];
+        const Entry l = stack_[left];
+        int32_t n = 0;
+        if (r.where == Entry::Operand) {
+            toRegister(left);
+            if (withOperand == PowX && wholeExponent(r, n))
+                n == 2 ? emit(Square) : emit(PowInt, n);
+            else
+                emit(withKind(withOperand, r.kind), r.index);
+        } else if (l.where == Entry::Operand) {
+            emit(withKind(operandFirst, l.kind), l.index);
+        } else {
+            emit(withSlot, left);
+        }
+        stack_.pop_back();
+        stack_.back() = {Entry::Register};
+        inRegister_ = left;
+    }
+
+    void unary(Op op, int32_t a = 0) {
+        toRegister(top());
+        emit(op, a);
+    }
+
+    void store(int32_t result) {
+        // A state or parameter array may share memory with the results: an operand left below the stored
+        // value is read now, before the store can change it.
+        const int below = top();
+        for (int i = 0; i < below; ++i)
+            if (stack_[i].where == Entry::Operand && stack_[i].kind != Kind::C) {
+                toRegister(i);
+                freeRegister();
+            }
+        const Entry value = stack_.back();
+        if (value.where == Entry::Operand)
+            emit(withKind(StoreX, value.kind), result, value.index);
+        else if (value.where == Entry::Slot)
+            emit(StoreS, result, top());
+        else
+            emit(Store, result);
+        if (inRegister_ == top())
+            inRegister_ = -1;
+        stack_.pop_back();
+    }
+
+    std::vector<ThreadedInstruction>& out_;
+    std::vector<long double>& constants_;
+    std::vector<Entry> stack_;
+    int inRegister_ = -1;
+};
+
+} // namespace
+
+void FormulaThreadedCode::translate(const std::vector<int16_t>& code) {
+    code_.clear();
+    constants_.assign(1, 0.0L);
+    Translator(code_, constants_).translate(code);
+}
+
+const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const ThreadedFrame& frame) {
+    using fml::DivisionByZero;
+    using fml::NegativeSquareRoot;
+    using fml::power;
+    const long double* const x = frame.x;
+    const long double* const p = frame.p;
+    const long double* const c = frame.constants;
+    long double* const y = frame.y;
+    long double* const s = frame.stack;
+    const ThreadedInstruction* pc = code;
+    // The top of the stack: it stays in a register from one instruction to the next. (Dispatch by a switch
+    // rather than by computed goto: across the indirect jumps of the latter the compiler keeps acc in
+    // memory.)
+    long double acc = 0;
+
+#define TV_NEXT                                                                                              \
+    ++pc;                                                                                                    \
+    continue
+#define TV_DIVISOR_CHECK(d)                                                                                  \
+    if ((d) == 0 || (d) != (d))                                                                              \
+        return DivisionByZero;
+#define TV_OPERAND_HANDLERS(K, base)                                                                         \
+    case Load##K:                                                                                            \
+        acc = base[pc->a];                                                                                   \
+        TV_NEXT;                                                                                             \
+    case Add##K:                                                                                             \
+        acc = acc + base[pc->a];                                                                             \
+        TV_NEXT;                                                                                             \
+    case Sub##K:                                                                                             \
+        acc = acc - base[pc->a];                                                                             \
+        TV_NEXT;                                                                                             \
+    case Mul##K:                                                                                             \
+        acc = acc * base[pc->a];                                                                             \
+        TV_NEXT;                                                                                             \
+    case Div##K: {                                                                                           \
+        const long double d = base[pc->a];                                                                   \
+        TV_DIVISOR_CHECK(d);                                                                                 \
+        acc = acc / d;                                                                                       \
+    }                                                                                                        \
+        TV_NEXT;                                                                                             \
+    case Pow##K:                                                                                             \
+        acc = power(acc, base[pc->a]);                                                                       \
+        TV_NEXT;                                                                                             \
+    case AddTo##K:                                                                                           \
+        acc = base[pc->a] + acc;                                                                             \
+        TV_NEXT;                                                                                             \
+    case SubFrom##K:                                                                                         \
+        acc = base[pc->a] - acc;                                                                             \
+        TV_NEXT;                                                                                             \
+    case MulInto##K:                                                                                         \
+        acc = base[pc->a] * acc;                                                                             \
+        TV_NEXT;                                                                                             \
+    case DivInto##K:                                                                                         \
+        TV_DIVISOR_CHECK(acc);                                                                               \
+        acc = base[pc->a] / acc;                                                                             \
+        TV_NEXT;                                                                                             \
+    case PowOf##K:                                                                                           \
+        acc = power(base[pc->a], acc);                                                                       \
+        TV_NEXT;                                                                                             \
+    case Store##K:                                                                                           \
+        y[pc->a] = base[pc->b];                                                                              \
+        TV_NEXT;                                                                                             \
+    case StoreLoad##K:                                                                                       \
+        y[pc->a] = acc;                                                                                      \
+        acc = base[pc->b];                                                                                   \
+        TV_NEXT;
+#define TV_UNARY_HANDLER(name, expression)                                                                   \
+    case name:                                                                                               \
+        acc = (expression);                                                                                  \
+        TV_NEXT;
+
+    for (;;)
+        switch (pc->op) {
+
+            TV_OPERAND_HANDLERS(X, x)
+            TV_OPERAND_HANDLERS(P, p)
+            TV_OPERAND_HANDLERS(C, c)
+        case LoadS:
+            acc = s[pc->a];
+            TV_NEXT;
+        case Spill:
+            s[pc->a] = acc;
+            TV_NEXT;
+        case AddS:
+            acc = s[pc->a] + acc;
+            TV_NEXT;
+        case SubS:
+            acc = s[pc->a] - acc;
+            TV_NEXT;
+        case MulS:
+            acc = s[pc->a] * acc;
+            TV_NEXT;
+        case DivS:
+            TV_DIVISOR_CHECK(acc);
+            acc = s[pc->a] / acc;
+            TV_NEXT;
+        case PowS:
+            acc = power(s[pc->a], acc);
+            TV_NEXT;
+        case StoreS:
+            y[pc->a] = s[pc->b];
+            TV_NEXT;
+        case Store:
+            y[pc->a] = acc;
+            TV_NEXT;
+        case LoadY:
+            acc = y[pc->a];
+            TV_NEXT;
+        case Square:
+            acc = acc * acc;
+            TV_NEXT;
+        case PowInt:
+            acc = fml::wholePower(acc, static_cast<uint32_t>(pc->a));
+            TV_NEXT;
+        case Sqrt:
+            if (std::isnan(acc) || acc < 0)
+                return NegativeSquareRoot;
+            acc = std::sqrt(acc);
+            TV_NEXT;
+            TV_UNARY_HANDLER(Neg, -acc)
+            TV_UNARY_HANDLER(Sin, std::sin(acc))
+            TV_UNARY_HANDLER(Cos, std::cos(acc))
+            TV_UNARY_HANDLER(Atan, std::atan(acc))
+            TV_UNARY_HANDLER(Log, std::log(acc))
+            TV_UNARY_HANDLER(Log10, std::log10(acc))
+            TV_UNARY_HANDLER(Exp, std::exp(acc))
+            TV_UNARY_HANDLER(Int, fml::truncateToInt(acc))
+            TV_UNARY_HANDLER(Abs, std::fabs(acc))
+            TV_UNARY_HANDLER(Sinh, std::sinh(acc))
+            TV_UNARY_HANDLER(Cosh, std::cosh(acc))
+            TV_UNARY_HANDLER(Tanh, std::tanh(acc))
+            TV_UNARY_HANDLER(Tan, std::tan(acc))
+            TV_UNARY_HANDLER(Asin, std::asin(acc))
+            TV_UNARY_HANDLER(Acos, std::acos(acc))
+            TV_UNARY_HANDLER(Asinh, fml::arcSinh(acc))
+            TV_UNARY_HANDLER(Acosh, fml::arcCosh(acc))
+            TV_UNARY_HANDLER(Atanh, fml::arcTanh(acc))
+            TV_UNARY_HANDLER(CallExpr, frame.exprFunctions[pc->a](acc))
+            TV_UNARY_HANDLER(CallIndex, frame.indexFunctions[pc->a](static_cast<long double>(pc->b)))
+        case End:
+            return nullptr;
+        case StoreEnd:
+            y[pc->a] = acc;
+            return nullptr;
+        default:
+            __builtin_unreachable();
+        }
+
+#undef TV_NEXT
+#undef TV_DIVISOR_CHECK
+#undef TV_OPERAND_HANDLERS
+#undef TV_UNARY_HANDLER
+}
+
+} // namespace tv
