@@ -238,6 +238,9 @@ void TTvMainForm::SelectSystem(TSystem* chosen) {
         SetApplicationTitle(caption);
         chosen->SetScale();
         SetPlotCursor();
+        // The pointer's coordinates shown so far belong to the previous system's plot.
+        if (chosen != old)
+            CurrentPointLabel->clear();
         CurrentPointLabel->setVisible(chosen->WindowDim == 2);
         FullData1->setChecked(false);
         if (!old || !commandsEnabled_)

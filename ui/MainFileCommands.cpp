@@ -94,6 +94,8 @@ void TTvMainForm::LoadSlideFile(const std::string& fileName) {
         ReleaseCurrentSystem();
     FScaleSaver->Clear();
     CurrentSystem = found;
+    if (found != old)
+        CurrentPointLabel->clear(); // the coordinates were the previous system's
     SetPlotCursor();
     if (!old || !commandsEnabled_)
         EnableCommands();

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 
 #include <chrono>
 #include <map>
@@ -202,6 +203,8 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
             if (CurrentSystem != system)
                 continue;
             EXPECT_EQ(main->windowTitle().toStdString(), system->GetCaption());
+            // The pointer's coordinates shown last were the previous system's.
+            EXPECT_EQ(main->CurrentPointLabel->text().toStdString(), "");
 
             const QImage before = Picture();
             Trigger(main->Draw1);
@@ -248,6 +251,8 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
                 EXPECT_EQ(q, "Unsaved drawing will be lost. Continue?");
             EXPECT_EQ(ui.Unscripted, 0);
             ui.Questions.clear();
+            // The pointer crosses the plot, and its coordinates are shown.
+            QTest::mouseMove(main->PlotControl(), QPoint(60, 60));
             ++walked;
             walkedSystems.push_back(system);
         }
