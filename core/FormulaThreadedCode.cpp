@@ -93,7 +93,8 @@ int kindOf(Op op) {
     return (op - LoadX) / OperandGroup;
 }
 
-// A pair instruction names both operands by kind and index; an index word never exceeds 15 bits.
+// A pair instruction names both operands by kind and index; indices and constant positions stay below 2^16
+// (a program has at most 32767 words).
 constexpr int KindShift = 16;
 int32_t pairOperand(int kind, int32_t index) {
     return kind << KindShift | index;
