@@ -257,6 +257,18 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
             walkedSystems.push_back(system);
         }
     }
+    // A slide of another system brings that system back, without the coordinates shown for the one before.
+    ASSERT_GE(walkedSystems.size(), 2u);
+    ui.Messages.clear();
+    for (int k : {0, 1}) {
+        QTest::mouseMove(main->PlotControl(), QPoint(60 + k, 60));
+        ui.AnswerFileName(dir.filePath(QString("s%1.ini").arg(k)).toStdString());
+        AgreeToLoseDrawings();
+        Trigger(main->OpenSlide1);
+        EXPECT_EQ(CurrentSystem, walkedSystems[std::size_t(k)]);
+        EXPECT_EQ(main->CurrentPointLabel->text().toStdString(), "");
+    }
+    EXPECT_EQ(ui.Messages, std::vector<std::string>{});
     EXPECT_GT(walked, 40);
     EXPECT_EQ(std::count_if(walkedSystems.begin(), walkedSystems.end(), [](TSystem* s) { return s->IsUser; }),
               8);
