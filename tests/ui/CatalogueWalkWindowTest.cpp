@@ -5,6 +5,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "platform/Pump.h"
+#include "ui/BuiltInSystems.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -269,7 +270,11 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
         EXPECT_EQ(main->CurrentPointLabel->text().toStdString(), "");
     }
     EXPECT_EQ(ui.Messages, std::vector<std::string>{});
-    EXPECT_GT(walked, 40);
+    // Every built-in system whose class is in the program, and the eight of the user.
+    const auto table = BuiltInSystemTable();
+    EXPECT_EQ(walked, std::count_if(table.begin(), table.end(), [](const TBuiltInSystem& row) {
+                          return row.Create != nullptr;
+                      }) + 8);
     EXPECT_EQ(std::count_if(walkedSystems.begin(), walkedSystems.end(), [](TSystem* s) { return s->IsUser; }),
               8);
 }
