@@ -437,43 +437,14 @@ void TDiffEq3_2System::ApplyExtraDrawingLine(char, TSlideFields&) {}
 
 std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Canvas* canvas1,
                                                  Canvas* canvas2) {
-    ReadCountParams(fileName);
-    SetScale();
-    DrawAxes(true, canvas1, canvas2);
-    if (ReadSlideData(fileName, canvas1, canvas2) == 1) {
-        LoadProgressGauge->SetProgress(100);
+    if (LoadMapSlideData(fileName, canvas1, canvas2))
         return 1;
-    }
-    // The counts of a separatrix line: D and m must allow a separatrix to be drawn.
-    const auto atLeastOne = [](const std::string& text) {
-        const std::int32_t v = StrToInt(text);
-        if (!SeparatrixCountFits(v))
-            throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
-        return v;
-    };
-    // D, the number of iterations and m; m is the last field of a continuation.
-    const auto readCounts = [&](TSlideFields& fields, bool orderLast) {
-        Division = atLeastOne(fields.Next());
-        SeparIterations = StrToInt(fields.Next());
-        const std::int32_t order = atLeastOne(orderLast ? fields.Last() : fields.Next());
-        if (!SeparatrixCountsFit(Division, order))
-            throw EConvertError("A separatrix beyond what memory holds");
-        SubHarmonic = order;
-    };
     char previousKind = 'P'; // a continuation needs a separatrix line before it
     ReplayDrawingLines(
         ReadDrawingLines(fileName),
         [&](const std::string& line) {
             TSlideFields fields(line);
-            GraphSettings.DrawColor = StrToInt(fields.Next());
-            const std::string stepText = fields.Next();
-            const long double step = StrToFloat(stepText);
-            if (step == 0) // no period would ever end
-                throw EConvertError("'" + stepText + "' is not a valid time step");
-            TimeStep = step;
-            SyncReverseTimeChecks();
-            const std::string kindText = fields.Next();
-            const char kind = kindText.empty() ? '\0' : kindText[0];
+            const char kind = ReadMapLineHead(fields);
             const char before = previousKind;
             previousKind = kind;
             if (kind == 'C') {
@@ -485,12 +456,12 @@ std::int16_t TDiffEq3_2System::LoadPoincareSlide(const std::string& fileName, Ca
             ApplyExtraDrawingLine(kind, fields);
             if (kind == 'S') {
                 SetSeparatrixChecks(true);
-                readCounts(fields, false);
+                ReadSeparatrixCounts(fields, false);
                 X[1] = StrToFloat(fields.Next());
                 X[2] = StrToFloat(fields.Last());
                 StartNewSeparatrix = true;
             } else if (kind == 'C') {
-                readCounts(fields, true);
+                ReadSeparatrixCounts(fields, true);
             } else if (kind == 'P') {
                 SetSeparatrixChecks(false);
                 Iterations = StrToInt(fields.Next());

@@ -68,7 +68,11 @@ namespace {
     OP(CallExpr)                                                                                             \
     OP(CallIndex)                                                                                            \
     OP(End)                                                                                                  \
-    OP(StoreEnd)
+    OP(StoreEnd)                                                                                             \
+    OP(AddPair)                                                                                              \
+    OP(SubPair)                                                                                              \
+    OP(MulPair)                                                                                              \
+    OP(DivPair)
 
 enum Op : int32_t {
 #define OP(name) name,
@@ -82,6 +86,17 @@ constexpr int OperandGroup = AddP - AddX;
 
 Op withKind(Op inX, Kind kind) {
     return static_cast<Op>(inX + static_cast<int>(kind) * OperandGroup);
+}
+
+// The kind of an operand in the group of op (an operation of the operand groups).
+int kindOf(Op op) {
+    return (op - LoadX) / OperandGroup;
+}
+
+// A pair instruction names both operands by kind and index; an index word never exceeds 15 bits.
+constexpr int KindShift = 16;
+int32_t pairOperand(int kind, int32_t index) {
+    return kind << KindShift | index;
 }
 
 // Where a value of the code's stack is while translating: not yet read (an operand), in the register, or
@@ -168,7 +183,28 @@ private:
         return opcode == fopNeg ? Neg : operations[opcode - fopSin];
     }
 
-    void emit(Op op, int32_t a = 0, int32_t b = 0) { out_.push_back({op, a, b}); }
+    // A statement's store and the first load of the next one, or the end, run as one instruction, and so
+    // do the load of an operand and an arithmetic operator with another operand.
+    void emit(Op op, int32_t a = 0, int32_t b = 0) {
+        if (!out_.empty()) {
+            ThreadedInstruction& last = out_.back();
+            const bool load = op == LoadX || op == LoadP || op == LoadC;
+            const int inGroup = op < LoadS ? (op - LoadX) % OperandGroup : -1;
+            if (inGroup >= AddX && inGroup <= DivX &&
+                (last.op == LoadX || last.op == LoadP || last.op == LoadC)) {
+                static constexpr Op pairs[] = {AddPair, SubPair, MulPair, DivPair};
+                last = {pairs[inGroup - AddX], pairOperand(kindOf(static_cast<Op>(last.op)), last.a),
+                        pairOperand(kindOf(op), a)};
+                return;
+            }
+            if (last.op == Store && (load || op == End)) {
+                last.op = load ? withKind(StoreLoadX, static_cast<Kind>(kindOf(op))) : StoreEnd;
+                last.b = a;
+                return;
+            }
+        }
+        out_.push_back({op, a, b});
+    }
 
     int top() const { return static_cast<int>(stack_.size()) - 1; }
 
@@ -284,6 +320,7 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
     const long double* const c = frame.constants;
     long double* const y = frame.y;
     long double* const s = frame.stack;
+    const long double* const operands[] = {x, p, c};
     const ThreadedInstruction* pc = code;
     // The top of the stack: it stays in a register from one instruction to the next. (Dispatch by a switch
     // rather than by computed goto: across the indirect jumps of the latter the compiler keeps acc in
@@ -341,6 +378,7 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         y[pc->a] = acc;                                                                                      \
         acc = base[pc->b];                                                                                   \
         TV_NEXT;
+#define TV_PAIR_OPERAND(v) operands[(v) >> KindShift][(v) & ((1 << KindShift) - 1)]
 #define TV_UNARY_HANDLER(name, expression)                                                                   \
     case name:                                                                                               \
         acc = (expression);                                                                                  \
@@ -419,6 +457,21 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         case StoreEnd:
             y[pc->a] = acc;
             return nullptr;
+        case AddPair:
+            acc = TV_PAIR_OPERAND(pc->a) + TV_PAIR_OPERAND(pc->b);
+            TV_NEXT;
+        case SubPair:
+            acc = TV_PAIR_OPERAND(pc->a) - TV_PAIR_OPERAND(pc->b);
+            TV_NEXT;
+        case MulPair:
+            acc = TV_PAIR_OPERAND(pc->a) * TV_PAIR_OPERAND(pc->b);
+            TV_NEXT;
+        case DivPair: {
+            const long double d = TV_PAIR_OPERAND(pc->b);
+            TV_DIVISOR_CHECK(d);
+            acc = TV_PAIR_OPERAND(pc->a) / d;
+        }
+            TV_NEXT;
         default:
             __builtin_unreachable();
         }
@@ -427,6 +480,7 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
 #undef TV_DIVISOR_CHECK
 #undef TV_OPERAND_HANDLERS
 #undef TV_UNARY_HANDLER
+#undef TV_PAIR_OPERAND
 }
 
 } // namespace tv

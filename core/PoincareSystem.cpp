@@ -297,6 +297,44 @@ void TDiffEqPoincMapSystem::SetPointPixel(Canvas* canvas1, Canvas* canvas2, TCol
 
 // ---- Slides ----
 
+bool TDiffEqPoincMapSystem::LoadMapSlideData(const std::string& fileName, Canvas* canvas1, Canvas* canvas2) {
+    ReadCountParams(fileName);
+    SetScale();
+    DrawAxes(true, canvas1, canvas2);
+    if (ReadSlideData(fileName, canvas1, canvas2) != 1)
+        return false;
+    LoadProgressGauge->SetProgress(100);
+    return true;
+}
+
+char TDiffEqPoincMapSystem::ReadMapLineHead(TSlideFields& fields) {
+    GraphSettings.DrawColor = StrToInt(fields.Next());
+    const std::string stepText = fields.Next();
+    const long double step = StrToFloat(stepText);
+    if (step == 0) // no map step would ever end
+        throw EConvertError("'" + stepText + "' is not a valid time step");
+    TimeStep = step;
+    SyncReverseTimeChecks();
+    const std::string kind = fields.Next();
+    return kind.empty() ? '\0' : kind[0];
+}
+
+void TDiffEqPoincMapSystem::ReadSeparatrixCounts(TSlideFields& fields, bool orderLast) {
+    const auto atLeastOne = [](const std::string& text) {
+        const std::int32_t v = StrToInt(text);
+        if (!SeparatrixCountFits(v))
+            throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
+        return v;
+    };
+    // Each count is taken as it is read: a line cut short keeps what came before.
+    Division = atLeastOne(fields.Next());
+    SeparIterations = StrToInt(fields.Next());
+    const std::int32_t m = atLeastOne(orderLast ? fields.Last() : fields.Next());
+    if (!SeparatrixCountsFit(Division, m))
+        throw EConvertError("A separatrix beyond what memory holds");
+    SubHarmonic = m;
+}
+
 std::int16_t TDiffEqPoincMapSystem::WriteCountParams() {
     if (!SlideFile)
         throw Exception("No slide is being written");
@@ -516,50 +554,20 @@ bool TDiffEqSpecMapSystem::CheckSlideRecord(std::int32_t index) const {
 
 std::int16_t TDiffEqSpecMapSystem::LoadPoincareSlide(const std::string& fileName, Canvas* canvas1,
                                                      Canvas* canvas2) {
-    ReadCountParams(fileName);
-    SetScale();
-    DrawAxes(true, canvas1, canvas2);
-    if (ReadSlideData(fileName, canvas1, canvas2) == 1) {
-        LoadProgressGauge->SetProgress(100);
+    if (LoadMapSlideData(fileName, canvas1, canvas2))
         return 1;
-    }
-    // D and m must allow a separatrix to be drawn.
-    const auto atLeastOne = [](const std::string& text) {
-        const std::int32_t v = StrToInt(text);
-        if (!SeparatrixCountFits(v))
-            throw EConvertError("'" + text + "' is below 1 or beyond what memory holds");
-        return v;
-    };
-    const auto counts = [&](TSlideFields& fields, bool last) {
-        const std::int32_t d = atLeastOne(fields.Next());
-        const std::int32_t passes = StrToInt(fields.Next());
-        const std::int32_t m = atLeastOne(last ? fields.Last() : fields.Next());
-        if (!SeparatrixCountsFit(d, m))
-            throw EConvertError("A separatrix beyond what memory holds");
-        Division = d;
-        SeparIterations = passes;
-        SubHarmonic = m;
-    };
     StartNewSeparatrix = true;
     char previousKind = 'P'; // a continuation needs a separatrix line before it
     ReplayDrawingLines(
         ReadDrawingLines(fileName),
         [&](const std::string& line) {
             TSlideFields fields(line);
-            GraphSettings.DrawColor = StrToInt(fields.Next());
-            const std::string stepText = fields.Next();
-            const long double step = StrToFloat(stepText);
-            if (step == 0) // the section would never be reached again
-                throw EConvertError("'" + stepText + "' is not a valid time step");
-            TimeStep = step;
-            SyncReverseTimeChecks();
-            const std::string kindText = fields.Next();
-            const char kind = kindText.empty() ? '\0' : kindText[0];
+            const char kind = ReadMapLineHead(fields);
             const char before = previousKind;
             previousKind = kind;
             if (kind == 'S') {
                 SetSeparatrixChecks(true);
-                counts(fields, false);
+                ReadSeparatrixCounts(fields, false);
                 const long double a = StrToFloat(fields.Next());
                 SetSectionStart(a, StrToFloat(fields.Last()));
                 StartNewSeparatrix = true;
@@ -568,7 +576,7 @@ std::int16_t TDiffEqSpecMapSystem::LoadPoincareSlide(const std::string& fileName
                 if (before == 'P')
                     return false;
                 SetSeparatrixChecks(true);
-                counts(fields, true);
+                ReadSeparatrixCounts(fields, true);
             } else if (kind == 'P' || kind == 'Q') {
                 SetSeparatrixChecks(false);
                 Iterations = StrToInt(fields.Next());

@@ -25,6 +25,7 @@
 namespace tv {
 
 class TSlideWriter;
+class TSlideFields;
 class TDrawingLoop;
 
 // The kinds of the records of the draw type "Map".
@@ -123,6 +124,15 @@ protected:
                                          std::int32_t& subHarmonic);
     // The kind of record `index`, 0 when it is too short to have one.
     static std::uint8_t RecordKind(const TSaver& saver, std::int32_t index);
+    // The start of every loader of the draw type "Map": [Count], the scale, the axes, then [Data] when the
+    // slide has it (the gauge then full). True when the drawings came from [Data].
+    bool LoadMapSlideData(const std::string& fileName, Canvas* canvas1, Canvas* canvas2);
+    // The head of a [Drawing] line of the draw type "Map": colour, time step (0 is no step; the Reverse
+    // Time marks follow it) and the kind, 0 for none.
+    char ReadMapLineHead(TSlideFields& fields);
+    // D, the number of passes and m of a separatrix line (D and m must allow a separatrix to be drawn);
+    // m is the last field of a continuation's line.
+    void ReadSeparatrixCounts(TSlideFields& fields, bool orderLast);
     // Keys a subclass adds to [Count] before its closing empty line. None here.
     virtual void WriteExtraCountKeys(TSlideWriter& out);
 };

@@ -28,6 +28,7 @@
 namespace tv {
 
 class FormulaProgram;
+struct FormulaOptions;
 class TEPSFile;
 class TMenuItem;
 class TAxesTarget;
@@ -132,6 +133,9 @@ public:
     // Compiles FormulaText into Code; the compiler's result (0), -1 on failure. A failure leaves the
     // system not compiled.
     virtual std::int16_t Compile(std::int16_t maxParams, std::int32_t& nParam, std::int16_t timeAllowed);
+    // The common work of Compile for the options of a branch: on success Code, Program, nParam and
+    // Compiled are set and the result is 0; otherwise -1 with the system not compiled.
+    std::int16_t CompileFormula(const FormulaOptions& options, std::int32_t& nParam);
     // The value of the key Frequency that a user-defined forced system adds to its [System] keys; empty
     // (no such key) for every other system.
     virtual std::string FrequencyText() const;

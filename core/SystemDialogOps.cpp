@@ -173,9 +173,6 @@ void TSystem::SetFormulaText(const std::string& source, std::int32_t capacity) {
 }
 
 std::int16_t TSystem::Compile(std::int16_t maxParams, std::int32_t& nParam, std::int16_t timeAllowed) {
-    // Whatever was compiled before no longer matches once a compilation was attempted and failed.
-    Compiled = false;
-    Program.reset();
     FormulaOptions options;
     options.varPrefix = 'x';
     options.resultPrefix = 'y';
@@ -183,6 +180,13 @@ std::int16_t TSystem::Compile(std::int16_t maxParams, std::int32_t& nParam, std:
     options.maxParam = maxParams;
     options.maxIndex = std::clamp<std::int32_t>(Dimension, 0, 0x7FFF);
     options.timeAllowed = timeAllowed != 0;
+    return CompileFormula(options, nParam);
+}
+
+std::int16_t TSystem::CompileFormula(const FormulaOptions& options, std::int32_t& nParam) {
+    // Whatever was compiled before no longer matches once a compilation was attempted and failed.
+    Compiled = false;
+    Program.reset();
     std::optional<FormulaProgram> program;
     try {
         program = FormulaProgram::compile(FormulaText, options);

@@ -130,12 +130,14 @@ namespace {
 TCountStage ReadCountStage(const TSlideReader& in, const TParabolicSystem& system) {
     TCountStage c;
     // The method by its exact text.
-    if (const auto text = in.Text("[Count]", "Method"))
-        for (std::int32_t i = 0; i < system.MethodListCount(); ++i)
-            if (system.MethodListName(i) == *text) {
-                c.Method = i;
+    if (const auto text = in.Text("[Count]", "Method")) {
+        const std::vector<TMethodChoice> methods = system.MethodChoices();
+        for (std::size_t i = 0; i < methods.size(); ++i)
+            if (methods[i].Name == *text) {
+                c.Method = static_cast<std::int32_t>(i);
                 break;
             }
+    }
     // A zero or unbounded step would never end a run.
     if (const auto v = in.Number("[Count]", "TimeStep"); v && *v != 0)
         c.TimeStep = v;
@@ -373,7 +375,7 @@ std::int16_t TParabolicSystem::ReadCountParams(const std::string& fileName) {
         return 1;
     const TCountStage c = ReadCountStage(TSlideReader(*doc), *this);
     if (c.Method)
-        UseListedMethod(*c.Method);
+        SetMethodRow(*c.Method);
     if (c.TimeStep)
         TimeStep = *c.TimeStep;
     if (c.IntegrFault)
@@ -624,9 +626,10 @@ std::string TParabolicSystem::DrawingLineOf(std::int32_t index) const {
         interval = static_cast<long double>(Round((last - t0) / step)) * step;
     }
 
-    std::string method = MethodListCount() > 0 ? MethodListName(0) : MethodName();
-    for (std::int32_t i = 0; i < MethodListCount(); ++i) {
-        const std::string name = MethodListName(i);
+    const std::vector<TMethodChoice> methods = MethodChoices();
+    std::string method = methods.empty() ? MethodName() : methods.front().Name;
+    for (const TMethodChoice& choice : methods) {
+        const std::string& name = choice.Name;
         if (Trimmed(std::string_view(name).substr(0, MethodNameWidth)) == Trimmed(stored)) {
             method = name;
             break;
@@ -666,9 +669,10 @@ void TParabolicSystem::ApplyDrawingLine(const std::string& value) {
         throw ERangeError();
     TimeStep = step;
     const std::string method = fields.Next();
-    for (std::int32_t i = 0; i < MethodListCount(); ++i)
-        if (SameLetters(MethodListName(i), method)) {
-            UseListedMethod(i);
+    const std::vector<TMethodChoice> methods = MethodChoices();
+    for (std::size_t i = 0; i < methods.size(); ++i)
+        if (SameLetters(methods[i].Name, method)) {
+            SetMethodRow(static_cast<std::int32_t>(i));
             break;
         }
     IntegrFault = StrToFloat(fields.Next());

@@ -107,10 +107,6 @@ public:
     // Reads the fields of one [Drawing] value into the settings, each as soon as it is parsed; raises
     // at the first field that does not parse or does not fit the grid.
     void ApplyDrawingLine(const std::string& value);
-    // The method list of the dimension: its size, entry i's text, and entry i put in use.
-    virtual std::int32_t MethodListCount() const = 0;
-    virtual std::string MethodListName(std::int32_t i) const = 0;
-    virtual void UseListedMethod(std::int32_t i) = 0;
 
     // ---- The dialogs ----
 
@@ -273,10 +269,6 @@ public:
     int Rank() const override { return R; }
     // The callback a run installs in the integrator.
     virtual TGridDerivatives DerivativesCallback() = 0;
-
-    std::int32_t MethodListCount() const override { return PDEMethodNamesOf<R>().Count(); }
-    std::string MethodListName(std::int32_t i) const override { return PDEMethodNamesOf<R>().Names(i); }
-    void UseListedMethod(std::int32_t i) override { Method = PDEMethodNamesOf<R>().Objects(i); }
 
     TPDEIntegrateMethodOf<R>* Method; // one of the program's integrators, not owned
 

@@ -67,9 +67,6 @@ void TParabolic1DSystem::CreateUser() {
 
 std::int16_t TParabolicSystem::Compile(std::int16_t maxParams, std::int32_t& nParam,
                                        std::int16_t timeAllowed) {
-    // A failed attempt leaves nothing runnable behind.
-    Compiled = false;
-    Program.reset();
     FormulaOptions options;
     options.varPrefix = 'u';
     options.resultPrefix = 'v';
@@ -78,21 +75,7 @@ std::int16_t TParabolicSystem::Compile(std::int16_t maxParams, std::int32_t& nPa
     options.maxIndex = std::clamp<std::int32_t>(Dimension, 0, 0x7FFF);
     options.timeAllowed = timeAllowed != 0;
     options.indexFunctions = IndexFuncs;
-    std::optional<FormulaProgram> program;
-    try {
-        program = FormulaProgram::compile(FormulaText, options);
-    } catch (const std::invalid_argument&) {
-        return -1;
-    }
-    if (!program)
-        return -1;
-    nParam = program->usedParams();
-    Code.assign(MaxFormulaCode, 0);
-    std::copy_n(program->code().begin(), std::min<std::size_t>(program->code().size(), Code.size()),
-                Code.begin());
-    Program = std::make_shared<FormulaProgram>(std::move(*program));
-    Compiled = true;
-    return 0;
+    return CompileFormula(options, nParam);
 }
 
 void TParabolicSystem::NodeRightHandSide(const long double* X, long double T, long double* DX) {

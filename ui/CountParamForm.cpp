@@ -2,6 +2,7 @@
 
 #include "core/TvConsts.h"
 #include "ui/GridEditor.h"
+#include "ui/MethodPanel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,20 +19,12 @@ namespace tv {
 QtCountParamForm::QtCountParamForm(QWidget* parent) : TvDialog(CountParamHelpContext, parent) {
     setObjectName(QStringLiteral("CountParamForm"));
 
-    MethodPanel = new QWidget(this);
-    auto* methodLayout = new QGridLayout(MethodPanel);
-    methodLayout->setContentsMargins(SidePanelWidth, 6, SidePanelWidth, 0);
-    MethodLabel = new QLabel(MethodPanel);
-    MethodCombo = new QComboBox(MethodPanel);
-    MethodCombo->setObjectName(QStringLiteral("MethodCombo"));
-    ErrorLabel = new QLabel(MethodPanel);
-    ErrorEdit = new QLineEdit(MethodPanel);
-    ErrorEdit->setObjectName(QStringLiteral("ErrorEdit"));
-    methodLayout->addWidget(MethodLabel, 0, 0);
-    methodLayout->addWidget(MethodCombo, 1, 0);
-    methodLayout->addWidget(ErrorLabel, 2, 0);
-    methodLayout->addWidget(ErrorEdit, 3, 0);
-    MethodPanel->hide();
+    const TMethodPanel method = MakeMethodPanel(this, SidePanelWidth);
+    MethodPanel = method.Panel;
+    MethodLabel = method.MethodLabel;
+    MethodCombo = method.MethodCombo;
+    ErrorLabel = method.ErrorLabel;
+    ErrorEdit = method.ErrorEdit;
 
     auto* vPanel = new QWidget(this);
     auto* vLayout = new QHBoxLayout(vPanel);
@@ -70,16 +63,9 @@ void QtCountParamForm::SetCaptions() {
 void QtCountParamForm::MethodComboChange(int index) {
     if (index < 0 || index >= static_cast<int>(methods_.size()))
         return;
-    const bool control = methods_[std::size_t(index)].ErrorControl;
-    if (!control && ErrorEdit->isEnabled()) {
-        // Euler has no error estimate: the bound is put aside until a method with one is chosen.
-        SavedErrorText = ErrorEdit->text().toStdString();
-        ErrorEdit->clear();
-    } else if (control && !ErrorEdit->isEnabled()) {
-        ErrorEdit->setText(QString::fromStdString(SavedErrorText));
-    }
-    ErrorEdit->setEnabled(control);
-    ErrorLabel->setEnabled(control);
+    // A method without an error estimate has no use for the bound: it is put aside until one with an
+    // estimate is chosen again.
+    SwitchErrorBound(methods_[std::size_t(index)].ErrorControl, ErrorEdit, ErrorLabel, SavedErrorText);
 }
 
 void QtCountParamForm::SizeToRows(const std::vector<TCountRow>& rows) {
@@ -113,23 +99,11 @@ bool QtCountParamForm::Execute(bool showMethod, const std::vector<std::string>& 
         return false;
 
     methods_ = methods;
-    MethodCombo->blockSignals(true);
-    MethodCombo->clear();
+    std::vector<std::string> methodNames;
     for (const TMethodChoice& m : methods)
-        MethodCombo->addItem(QString::fromStdString(m.Name));
-    MethodCombo->setCurrentIndex(-1);
-    MethodCombo->blockSignals(false);
-    if (showMethod) {
-        MethodPanel->show();
-        ErrorEdit->setEnabled(true);
-        ErrorLabel->setEnabled(true);
-        ErrorEdit->setText(QString::fromStdString(DialogNumberText(error)));
-        SavedErrorText = ErrorEdit->text().toStdString();
-        MethodCombo->setCurrentIndex(GivenMethod_); // applies MethodComboChange
-    } else {
-        MethodPanel->hide();
-        ErrorEdit->setEnabled(false);
-    }
+        methodNames.push_back(m.Name);
+    ShowMethods({MethodPanel, MethodLabel, MethodCombo, ErrorLabel, ErrorEdit}, methodNames, showMethod,
+                QString::fromStdString(DialogNumberText(error)), GivenMethod_, SavedErrorText);
 
     SetCaptions();
     std::vector<std::pair<std::string, std::string>> cells;

@@ -2,6 +2,7 @@
 
 #include "core/TvConsts.h"
 #include "ui/GridEditor.h"
+#include "ui/MethodPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,20 +22,12 @@ constexpr int SideWidth = 8;
 QtCountParamPDEForm::QtCountParamPDEForm(QWidget* parent) : TvDialog(PDECountParamHelpContext, parent) {
     setObjectName(QStringLiteral("CountParamPDEForm"));
 
-    MethodPanel = new QWidget(this);
-    auto* methodLayout = new QGridLayout(MethodPanel);
-    methodLayout->setContentsMargins(SideWidth, 6, SideWidth, 0);
-    MethodLabel = new QLabel(MethodPanel);
-    MethodCombo = new QComboBox(MethodPanel);
-    MethodCombo->setObjectName(QStringLiteral("MethodCombo"));
-    ErrorLabel = new QLabel(MethodPanel);
-    ErrorEdit = new QLineEdit(MethodPanel);
-    ErrorEdit->setObjectName(QStringLiteral("ErrorEdit"));
-    methodLayout->addWidget(MethodLabel, 0, 0);
-    methodLayout->addWidget(MethodCombo, 1, 0);
-    methodLayout->addWidget(ErrorLabel, 2, 0);
-    methodLayout->addWidget(ErrorEdit, 3, 0);
-    MethodPanel->hide();
+    const TMethodPanel method = MakeMethodPanel(this, SideWidth);
+    MethodPanel = method.Panel;
+    MethodLabel = method.MethodLabel;
+    MethodCombo = method.MethodCombo;
+    ErrorLabel = method.ErrorLabel;
+    ErrorEdit = method.ErrorEdit;
 
     auto* vPanel = new QWidget(this);
     auto* vLayout = new QVBoxLayout(vPanel);
@@ -77,17 +70,9 @@ void QtCountParamPDEForm::SetCaptions() {
 void QtCountParamPDEForm::MethodComboChange(int index) {
     if (index < 0 || index >= static_cast<int>(methods_.size()))
         return;
-    const bool control = methods_[std::size_t(index)].ErrorControl;
-    if (!control && ErrorEdit->isEnabled()) {
-        // A method without an error estimate has no use for the bound: it is put aside until one with
-        // an estimate is chosen again.
-        SavedErrorText = ErrorEdit->text().toStdString();
-        ErrorEdit->clear();
-    } else if (control && !ErrorEdit->isEnabled()) {
-        ErrorEdit->setText(QString::fromStdString(SavedErrorText));
-    }
-    ErrorEdit->setEnabled(control);
-    ErrorLabel->setEnabled(control);
+    // A method without an error estimate has no use for the bound: it is put aside until one with an
+    // estimate is chosen again.
+    SwitchErrorBound(methods_[std::size_t(index)].ErrorControl, ErrorEdit, ErrorLabel, SavedErrorText);
 }
 
 bool QtCountParamPDEForm::Execute(std::int32_t, bool hasMethod, bool periodic,
@@ -98,23 +83,11 @@ bool QtCountParamPDEForm::Execute(std::int32_t, bool hasMethod, bool periodic,
     if (!rows)
         return false;
     methods_ = methods;
-    MethodCombo->blockSignals(true);
-    MethodCombo->clear();
+    std::vector<std::string> methodNames;
     for (const TMethodChoice& m : methods)
-        MethodCombo->addItem(QString::fromStdString(m.Name));
-    MethodCombo->setCurrentIndex(-1);
-    MethodCombo->blockSignals(false);
-    if (hasMethod) {
-        MethodPanel->show();
-        ErrorEdit->setEnabled(true);
-        ErrorLabel->setEnabled(true);
-        ErrorEdit->setText(QString::fromStdString(DialogNumberText(integrFault)));
-        SavedErrorText = ErrorEdit->text().toStdString();
-        MethodCombo->setCurrentIndex(methodRow);
-    } else {
-        MethodPanel->hide();
-        ErrorEdit->setEnabled(false);
-    }
+        methodNames.push_back(m.Name);
+    ShowMethods({MethodPanel, MethodLabel, MethodCombo, ErrorLabel, ErrorEdit}, methodNames, hasMethod,
+                QString::fromStdString(DialogNumberText(integrFault)), methodRow, SavedErrorText);
     PeriodicCheckBox->setChecked(periodic);
     SetCaptions();
     std::vector<std::pair<std::string, std::string>> cells;

@@ -6,6 +6,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/TempFiles.h"
 #include "core/DrawingReplay.h"
+#include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/Slide.h"
 #include "pde/CIMA.h"
@@ -285,6 +286,51 @@ TEST_F(PdeSlideTest, RoundTripsRebuildThePictureTheGridAndTheFile) {
         EXPECT_EQ(picture2.Image(), picture1.Image());
         EXPECT_EQ(Save(t, "p2.ini"), text);
     }
+}
+
+// A user's system carries its definition in [System]; its formula runs again when the slide is opened.
+TEST_F(PdeSlideTest, AUserSystemSlideCarriesItsDefinitionAndReplaysItsFormula) {
+    const auto make = [] {
+        auto s = CreateUserSystem<TParabolic2DSystem>();
+        s->Name = "Decay";
+        s->Category = "User";
+        s->SetDimension(1);
+        s->NParam = 1;
+        s->Params[1] = 0.5L;
+        s->Text = {"u1' = -p1*u1"};
+        s->SetFormulaText("v1=-p1*u1", s->FormulaCapacity);
+        s->SetNodeCount(4);
+        s->PeriodicalBoundCond = true;
+        s->TimeInterval = 0.5L;
+        s->TimeStep = 0.25L;
+        return s;
+    };
+    // The difference functions act on the system of the main window.
+    struct TForget {
+        ~TForget() { CurrentSystem = nullptr; }
+    } forget;
+    auto s = make();
+    CurrentSystem = s.get();
+    for (std::int32_t i = 1; i <= 4; ++i)
+        for (std::int32_t j = 1; j <= 4; ++j)
+            s->CurrentGrids.At(1, i, j) = i + j;
+    ASSERT_EQ(s->Draw(&screen, &picture), 1);
+    const std::string text = Save(*s, "user.ini");
+    EXPECT_EQ(text.rfind("\r\n[System]\r\nName=Decay\r\nType=Diffusion 2D\r\nCategory=User\r\nDimension=1\r\n"
+                         "Text1=-p1*u1\r\nNParam=1\r\nP1=0.5\r\n\r\n",
+                         0),
+              0u)
+        << text;
+
+    DrawingSaver->Clear();
+    auto t = make();
+    CurrentSystem = t.get();
+    ASSERT_EQ(t->LoadSlide(files.Path("user.ini"), &screen, &picture), 1);
+    EXPECT_TRUE(ui.Messages.empty());
+    // Two Euler steps of du/dt = -u/2 with h = 1/4: u = (i + j) (7/8)^2.
+    for (std::int32_t i = 1; i <= 4; ++i)
+        for (std::int32_t j = 1; j <= 4; ++j)
+            EXPECT_EQ(t->CurrentGrids.At(1, i, j), (i + j) * 0.765625L) << i << "," << j;
 }
 
 // The [Drawing] part of a 1D slide of three nodes, growing at 0.5 per unit of time from 0.1, 0.2, -3E-5.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,22 @@ inline void ExpectAxis(const TAxis& a, const char* name, int role, long double m
     EXPECT_EQ(a.Mark, 0);
     EXPECT_EQ(a.Value, value);
     EXPECT_EQ(a.PrevValue, prev);
+}
+
+// One row of a table of axes: where it stands, what it is and which cells it shows.
+struct TAxisCase {
+    std::uint8_t DrawType;
+    int Position;
+    const char* Name;
+    int Role;
+    long double Min, Max;
+    const long double* Value;
+    const long double* Prev;
+};
+
+inline void ExpectAxes(const TSystem& s, std::initializer_list<TAxisCase> axes) {
+    for (const TAxisCase& e : axes)
+        ExpectAxis(s.Axis(e.DrawType, e.Position), e.Name, e.Role, e.Min, e.Max, e.Value, e.Prev);
 }
 
 } // namespace tv::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BuiltInTestSupport.h"
+#include "SectionTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
@@ -48,26 +49,15 @@ TEST_F(HenonHeiles, ConstructorSetsTheModelItsAxesAndCountingValues) {
     EXPECT_EQ(s.NAvailDrawTypes, 2);
     EXPECT_EQ(s.WindowDim, 2);
 
-    struct Axis {
-        std::uint8_t drawType;
-        int position;
-        const char* name;
-        int role;
-        long double min, max;
-        const long double* value;
-        const long double* prev;
-    };
-    const Axis axes[] = {
-        {DrawTypes::Traject, 1, "t", 0, 0, 20, &s.T, &s.TPrev},
-        {DrawTypes::Traject, 2, "x1", 1, -1, 1, &s.X[1], &s.XPrev[1]},
-        {DrawTypes::Traject, 3, "x2", 2, -1, 1, &s.X[2], &s.XPrev[2]},
-        {DrawTypes::Traject, 4, "x3", 3, -1, 1, &s.X[3], &s.XPrev[3]},
-        {DrawTypes::Traject, 5, "x4", 0, -1, 1, &s.X[4], &s.XPrev[4]},
-        {DrawTypes::Map, 1, "x2", 1, -0.7L, 1, &s.X[2], &s.XPrev[2]},
-        {DrawTypes::Map, 2, "x4", 2, -0.7L, 0.7L, &s.X[4], &s.XPrev[4]},
-    };
-    for (const Axis& e : axes)
-        testing::ExpectAxis(s.Axis(e.drawType, e.position), e.name, e.role, e.min, e.max, e.value, e.prev);
+    testing::ExpectAxes(s, {
+                               {DrawTypes::Traject, 1, "t", 0, 0, 20, &s.T, &s.TPrev},
+                               {DrawTypes::Traject, 2, "x1", 1, -1, 1, &s.X[1], &s.XPrev[1]},
+                               {DrawTypes::Traject, 3, "x2", 2, -1, 1, &s.X[2], &s.XPrev[2]},
+                               {DrawTypes::Traject, 4, "x3", 3, -1, 1, &s.X[3], &s.XPrev[3]},
+                               {DrawTypes::Traject, 5, "x4", 0, -1, 1, &s.X[4], &s.XPrev[4]},
+                               {DrawTypes::Map, 1, "x2", 1, -0.7L, 1, &s.X[2], &s.XPrev[2]},
+                               {DrawTypes::Map, 2, "x4", 2, -0.7L, 0.7L, &s.X[4], &s.XPrev[4]},
+                           });
     EXPECT_EQ(s.Axis(DrawTypes::Traject, 6).Name, "");
     EXPECT_EQ(s.Axis(DrawTypes::Map, 3).Name, "");
     EXPECT_EQ(s.CurAxis[1], &s.Axis(DrawTypes::Map, 1));
@@ -383,26 +373,13 @@ TEST_F(HenonHeiles, CountSectionKeepsTheLevelAndSkipsBadValues) {
 
 // ---- The section drawing ----
 
-class HenonHeilesMap : public OdeTest {
+class HenonHeilesMap : public testing::SectionMapTest<THenonHeilesModel> {
 protected:
-    void SetUp() override {
-        OdeTest::SetUp();
-        Install(s);
-        s.SetScale();
-        s.DrawAxes(true, &screen, &picture);
-        s.StartNewSeparatrix = true;
-    }
-    void Separatrices(bool on) {
-        if (mainItems[1].Checked() != on)
-            mainItems[1].Click();
-    }
-    std::size_t Size(std::int32_t index) { return static_cast<std::size_t>(Store().StreamSize(index)); }
     std::vector<std::string> SavedLines() {
         const std::string file = TempFile("lines.ini");
         EXPECT_EQ(s.SaveSlide(file, false), 1);
         return ReadDrawingLines(file);
     }
-    THenonHeilesModel s;
 };
 
 TEST_F(HenonHeilesMap, DefaultDrawingStartsOnTheLevelAndStoresEveryCrossing) {

@@ -26,26 +26,15 @@ TEST_F(Kepler1, ConstructorSetsTheModelItsAxesAndCountingValues) {
     EXPECT_EQ(s.Frequency, &s.Params[5]);
     EXPECT_EQ(s.DrawType, DrawTypes::Traject);
     EXPECT_EQ(s.WindowDim, 2);
-    struct Axis {
-        std::uint8_t drawType;
-        int position;
-        const char* name;
-        int role;
-        long double min, max;
-        const long double* value;
-        const long double* prev;
-    };
-    const Axis axes[] = {
-        {DrawTypes::Traject, 1, "t", 0, 0, 20, &s.T, &s.TPrev},
-        {DrawTypes::Traject, 2, "x", 1, 0, 4, &s.X[1], &s.XPrev[1]},
-        {DrawTypes::Traject, 3, "y", 2, -2, 2, &s.X[2], &s.XPrev[2]},
-        {DrawTypes::Traject, 4, "z", 3, -2, 2, &s.X[3], &s.XPrev[3]},
-        {DrawTypes::Map, 1, "x", 1, 0, 4, &s.X[1], &s.XPrev[1]},
-        {DrawTypes::Map, 2, "y", 2, -2, 2, &s.X[2], &s.XPrev[2]},
-        {DrawTypes::Map, 3, "z", 3, 0.9L, 1.1L, &s.X[3], &s.XPrev[3]},
-    };
-    for (const Axis& e : axes)
-        testing::ExpectAxis(s.Axis(e.drawType, e.position), e.name, e.role, e.min, e.max, e.value, e.prev);
+    testing::ExpectAxes(s, {
+                               {DrawTypes::Traject, 1, "t", 0, 0, 20, &s.T, &s.TPrev},
+                               {DrawTypes::Traject, 2, "x", 1, 0, 4, &s.X[1], &s.XPrev[1]},
+                               {DrawTypes::Traject, 3, "y", 2, -2, 2, &s.X[2], &s.XPrev[2]},
+                               {DrawTypes::Traject, 4, "z", 3, -2, 2, &s.X[3], &s.XPrev[3]},
+                               {DrawTypes::Map, 1, "x", 1, 0, 4, &s.X[1], &s.XPrev[1]},
+                               {DrawTypes::Map, 2, "y", 2, -2, 2, &s.X[2], &s.XPrev[2]},
+                               {DrawTypes::Map, 3, "z", 3, 0.9L, 1.1L, &s.X[3], &s.XPrev[3]},
+                           });
     EXPECT_EQ(s.CurAxis[1], &s.Axis(DrawTypes::Traject, 2));
     EXPECT_EQ(s.CurAxis[2], &s.Axis(DrawTypes::Traject, 3));
     EXPECT_EQ(s.X[1], 0.5L);

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "BuiltInTestSupport.h"
+#include "SectionTestSupport.h"
 #include "core/OdeTestSupport.h"
 #include "core/Slide.h"
-#include "platform/Extended.h"
 #include "platform/Errors.h"
+#include "platform/Extended.h"
 #include "systems/RigidSys.h"
 
 namespace tv {
@@ -44,28 +45,18 @@ TEST_F(RigidBody, ConstructorSetsTheModelItsAxesAndCountingValues) {
     EXPECT_EQ(s.DrawType, DrawTypes::Map);
     EXPECT_EQ(s.NAvailDrawTypes, 2);
     EXPECT_EQ(s.WindowDim, 2);
-    struct Axis {
-        std::uint8_t drawType;
-        int position;
-        const char* name;
-        int role;
-        long double min, max;
-        const long double* value;
-        const long double* prev;
-    };
-    const Axis axes[] = {
-        {DrawTypes::Traject, 1, "t", 0, 0, 20, &s.T, &s.TPrev},
-        {DrawTypes::Traject, 2, "x1", 1, -1, 1, &s.X[1], &s.XPrev[1]},
-        {DrawTypes::Traject, 3, "x2", 2, -1, 1, &s.X[2], &s.XPrev[2]},
-        {DrawTypes::Traject, 4, "x3", 3, -1, 1, &s.X[3], &s.XPrev[3]},
-        {DrawTypes::Traject, 5, "x4", 0, -1, 1, &s.X[4], &s.XPrev[4]},
-        {DrawTypes::Traject, 6, "x5", 0, -1, 1, &s.X[5], &s.XPrev[5]},
-        {DrawTypes::Traject, 7, "x6", 0, -1, 1, &s.X[6], &s.XPrev[6]},
-        {DrawTypes::Map, 1, "l", 1, -Pi, Pi, &s.Andoyer[A::Al], &s.PrevPlotAndoyer[A::Al]},
-        {DrawTypes::Map, 2, "L/G", 2, -1, 1, &s.Andoyer[A::ALG], &s.PrevPlotAndoyer[A::ALG]},
-    };
-    for (const Axis& e : axes)
-        testing::ExpectAxis(s.Axis(e.drawType, e.position), e.name, e.role, e.min, e.max, e.value, e.prev);
+    testing::ExpectAxes(
+        s, {
+               {DrawTypes::Traject, 1, "t", 0, 0, 20, &s.T, &s.TPrev},
+               {DrawTypes::Traject, 2, "x1", 1, -1, 1, &s.X[1], &s.XPrev[1]},
+               {DrawTypes::Traject, 3, "x2", 2, -1, 1, &s.X[2], &s.XPrev[2]},
+               {DrawTypes::Traject, 4, "x3", 3, -1, 1, &s.X[3], &s.XPrev[3]},
+               {DrawTypes::Traject, 5, "x4", 0, -1, 1, &s.X[4], &s.XPrev[4]},
+               {DrawTypes::Traject, 6, "x5", 0, -1, 1, &s.X[5], &s.XPrev[5]},
+               {DrawTypes::Traject, 7, "x6", 0, -1, 1, &s.X[6], &s.XPrev[6]},
+               {DrawTypes::Map, 1, "l", 1, -Pi, Pi, &s.Andoyer[A::Al], &s.PrevPlotAndoyer[A::Al]},
+               {DrawTypes::Map, 2, "L/G", 2, -1, 1, &s.Andoyer[A::ALG], &s.PrevPlotAndoyer[A::ALG]},
+           });
     EXPECT_EQ(s.CurAxis[1], &s.Axis(DrawTypes::Map, 1));
     EXPECT_EQ(s.CurAxis[2], &s.Axis(DrawTypes::Map, 2));
     const long double x[] = {10, 5, 15, 0, 0, 0};
@@ -424,22 +415,7 @@ TEST_F(RigidBody, CountSectionKeepsBothLevelsAndRefusesWhatCanNotBeDrawn) {
 
 // ---- The section drawing ----
 
-class RigidBodyMap : public OdeTest {
-protected:
-    void SetUp() override {
-        OdeTest::SetUp();
-        Install(s);
-        s.SetScale();
-        s.DrawAxes(true, &screen, &picture);
-        s.StartNewSeparatrix = true;
-    }
-    void Separatrices(bool on) {
-        if (mainItems[1].Checked() != on)
-            mainItems[1].Click();
-    }
-    std::size_t Size(std::int32_t index) { return static_cast<std::size_t>(Store().StreamSize(index)); }
-    TRigidBodyModel s;
-};
+using RigidBodyMap = testing::SectionMapTest<TRigidBodyModel>;
 
 TEST_F(RigidBodyMap, DefaultDrawingStaysOnTheLevelsWithoutADriftMessage) {
     ASSERT_EQ(s.Draw(&screen, &picture), 1);
