@@ -5,6 +5,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "platform/Pump.h"
+#include "ui/BuiltInSystems.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -257,7 +258,23 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
             walkedSystems.push_back(system);
         }
     }
-    EXPECT_GT(walked, 40);
+    // A slide of another system brings that system back, without the coordinates shown for the one before.
+    ASSERT_GE(walkedSystems.size(), 2u);
+    ui.Messages.clear();
+    for (int k : {0, 1}) {
+        QTest::mouseMove(main->PlotControl(), QPoint(60 + k, 60));
+        ui.AnswerFileName(dir.filePath(QString("s%1.ini").arg(k)).toStdString());
+        AgreeToLoseDrawings();
+        Trigger(main->OpenSlide1);
+        EXPECT_EQ(CurrentSystem, walkedSystems[std::size_t(k)]);
+        EXPECT_EQ(main->CurrentPointLabel->text().toStdString(), "");
+    }
+    EXPECT_EQ(ui.Messages, std::vector<std::string>{});
+    // Every built-in system whose class is in the program, and the eight of the user.
+    const auto table = BuiltInSystemTable();
+    EXPECT_EQ(walked, std::count_if(table.begin(), table.end(), [](const TBuiltInSystem& row) {
+                          return row.Create != nullptr;
+                      }) + 8);
     EXPECT_EQ(std::count_if(walkedSystems.begin(), walkedSystems.end(), [](TSystem* s) { return s->IsUser; }),
               8);
 }
