@@ -238,13 +238,9 @@ std::int16_t TDiffEq3_2System::DrawSeparatrices(Canvas* canvas1, Canvas* canvas2
         DivideInitialSegment(*this, saver, d, state, steps, canvas1, canvas2);
     } else {
         const std::int32_t previous = saver.Count() - 2;
-        d = RecordInt32(saver, previous, SeparatrixDivisionOffset);
-        m = RecordInt32(saver, previous, SeparatrixSubHarmonicOffset);
-        Division = d;
-        SubHarmonic = m;
-        WriteByte(saver, PoincareKinds::Continuation);
-        WriteInt32(saver, d);
-        WriteInt32(saver, m);
+        BeginSeparatrixContinuation(saver, previous);
+        d = Division;
+        m = SubHarmonic;
         ReadSeparatrixEnd(saver, previous, d, m, state);
     }
 

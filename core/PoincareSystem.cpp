@@ -382,6 +382,14 @@ std::int16_t TDiffEqPoincMapSystem::ReadCountParams(const std::string& fileName)
 
 // ---- Sections on an energy level ----
 
+void TDiffEqPoincMapSystem::BeginSeparatrixContinuation(TSaver& saver, std::int32_t previous) {
+    Division = RecordInt32(saver, previous, SeparatrixDivisionOffset);
+    SubHarmonic = RecordInt32(saver, previous, SeparatrixSubHarmonicOffset);
+    WriteByte(saver, PoincareKinds::Continuation);
+    WriteInt32(saver, Division);
+    WriteInt32(saver, SubHarmonic);
+}
+
 std::int16_t TDiffEqPoincMapSystem::DeleteLastSectionRecord() {
     if (!DrawingSaver || DrawingSaver->Count() == 0)
         return 1;
@@ -814,13 +822,9 @@ void TDiffEqSpecMapSystem::SectionSeparatrix(Canvas* canvas1, Canvas* canvas2, b
         }
     } else {
         const std::int32_t previous = saver.Count() - 2;
-        d = RecordInt32(saver, previous, SeparatrixDivisionOffset);
-        m = RecordInt32(saver, previous, SeparatrixSubHarmonicOffset);
-        Division = d;
-        SubHarmonic = m;
-        WriteByte(saver, PoincareKinds::Continuation);
-        WriteInt32(saver, d);
-        WriteInt32(saver, m);
+        BeginSeparatrixContinuation(saver, previous);
+        d = Division;
+        m = SubHarmonic;
         const auto end = static_cast<std::size_t>(saver.StreamSize(previous));
         SeparatrixX.assign(static_cast<std::size_t>(d), 0.0L);
         SeparatrixY.assign(static_cast<std::size_t>(d), 0.0L);

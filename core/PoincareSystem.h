@@ -115,11 +115,14 @@ protected:
     bool PlottedPointInside() const;
     // The pixel of the current point in `color` on both canvases, when it lies inside the ranges.
     void SetPointPixel(Canvas* canvas1, Canvas* canvas2, TColor color);
+    // Drops the last record of the draw type; after a new separatrix the next one starts anew. 1.
+    std::int16_t DeleteLastSectionRecord();
+    // Starts a continuation record after the separatrix record `previous`: its D and m become the counts in
+    // force, and the kind and both counts are written.
+    void BeginSeparatrixContinuation(TSaver& saver, std::int32_t previous);
     // Record `index` is a separatrix record ('S' or 'C') that holds at least one complete separatrix
     // iteration and nothing more than whole iterations, with D and m of at least 1: the record a
     // continuation can start from. D and m are returned.
-    // Drops the last record of the draw type; after a new separatrix the next one starts anew. 1.
-    std::int16_t DeleteLastSectionRecord();
     static bool CompleteSeparatrixRecord(const TSaver& saver, std::int32_t index, std::int32_t& division,
                                          std::int32_t& subHarmonic);
     // The kind of record `index`, 0 when it is too short to have one.
