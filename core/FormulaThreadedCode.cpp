@@ -108,6 +108,24 @@ struct Entry {
     int32_t index = 0;
 };
 
+bool readsTime(const ThreadedInstruction& instruction) {
+    const auto pairReads = [](int32_t operand) {
+        return operand == pairOperand(static_cast<int>(Kind::C), 0);
+    };
+    switch (instruction.op) {
+    case AddPair:
+    case SubPair:
+    case MulPair:
+    case DivPair:
+        return pairReads(instruction.a) || pairReads(instruction.b);
+    case StoreC:
+    case StoreLoadC:
+        return instruction.b == 0;
+    default:
+        return instruction.op >= LoadC && instruction.op < LoadS && instruction.a == 0;
+    }
+}
+
 class Translator {
 public:
     Translator(std::vector<ThreadedInstruction>& out, std::vector<long double>& constants)
@@ -310,6 +328,9 @@ void FormulaThreadedCode::translate(const std::vector<int16_t>& code) {
     code_.clear();
     constants_.assign(1, 0.0L);
     Translator(code_, constants_).translate(code);
+    readsTime_ = false;
+    for (const ThreadedInstruction& instruction : code_)
+        readsTime_ = readsTime_ || readsTime(instruction);
 }
 
 const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const ThreadedFrame& frame) {

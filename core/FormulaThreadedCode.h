@@ -41,7 +41,9 @@ public:
     // Runs the translated program; null when it reached its end, else the library's message of the
     // run-time error that ended it (what it stored before stays stored).
     const char* run(long double t, ThreadedFrame frame) {
-        constants_[0] = t;
+        // An 80-bit store is slow enough to show in a small program's time.
+        if (readsTime_)
+            constants_[0] = t;
         frame.constants = constants_.data();
         return execute(code_.data(), frame);
     }
@@ -51,6 +53,7 @@ private:
 
     std::vector<ThreadedInstruction> code_;
     std::vector<long double> constants_{0.0L};
+    bool readsTime_ = false;
 };
 
 } // namespace tv

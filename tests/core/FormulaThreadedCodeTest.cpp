@@ -159,6 +159,8 @@ const char* const Texts[] = {
     "y1=x1;y2=x2/x3;y3=5",
     "x1+x2;1/x3;y1=7",
     "y1=pi*e-t+0.0000001*x1",
+    "y1=x1+1;y2=t;y3=t-x1*t",
+    "y1=x1*x2;t+x1;y2=x2^t",
 };
 
 TEST(FormulaThreadedCodeTest, EveryOperationMatchesTheInterpreterBitForBit) {
@@ -181,7 +183,7 @@ TEST(FormulaThreadedCodeTest, DeepStacksMatchTheInterpreter) {
     auto program = FormulaProgram::compile(text, optionsFor(3));
     ASSERT_TRUE(program.has_value());
     EXPECT_GT(program->stackDepth(), 300u);
-    for (const std::vector<long double> x :
+    for (const std::vector<long double>& x :
          {std::vector<long double>{0.5L, 0.25L, 0.125L}, std::vector<long double>{1, 1, 1}})
         compare(text, x);
 }
