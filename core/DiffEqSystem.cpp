@@ -15,7 +15,6 @@
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
-#include "core/MenuItem.h"
 #include "core/ProgressGauge.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"

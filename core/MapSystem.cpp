@@ -12,7 +12,6 @@
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
-#include "core/MenuItem.h"
 #include "core/OrbitPoints.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"

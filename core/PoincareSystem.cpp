@@ -9,7 +9,6 @@
 #include "core/EPSFile.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
-#include "core/MenuItem.h"
 #include "core/ProgressGauge.h"
 #include "core/SeparatrixLimits.h"
 #include "core/Slide.h"

@@ -3,7 +3,6 @@
 #include "core/DiffEqSystem.h"
 #include "core/DrawingLoop.h"
 #include "core/GraphSettings.h"
-#include "core/ProgressGauge.h"
 #include "core/Saver.h"
 #include "core/TvConsts.h"
 #include "platform/Dialogs.h"
@@ -474,7 +473,6 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
     CountSteps(steps, lastStep);
     const long double interval = std::fabs(TimeInterval);
     std::int32_t counter = 0;
-    std::int32_t progress = -1;
     bool drawn = true;
     FpGuard guard;
     TDrawingLoop loop;
@@ -498,11 +496,7 @@ std::int16_t TParabolicSystem::RunSteps(Canvas* canvas1, Canvas* canvas2) {
             drawn = DrawAfterStep(canvas1, canvas2, counter);
             const long double elapsed =
                 s == steps ? interval : static_cast<long double>(s) * std::fabs(TimeStep);
-            if (const std::int32_t p = GaugePercent(std::fabs(elapsed / TimeInterval * 100)); p != progress) {
-                progress = p;
-                if (DrawProgressGauge)
-                    DrawProgressGauge->SetProgress(p);
-            }
+            loop.Progress(GaugePercent(std::fabs(elapsed / TimeInterval * 100)));
             if (e != 0)
                 throw EPrecisionError(SPrecisionError + "\r\n" + Format("err = %.19g", e));
             WriteStepEntry();
