@@ -13,6 +13,7 @@
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/OrbitPoints.h"
+#include "core/PixelTransform.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
 #include "core/Separatrix.h"
@@ -47,19 +48,10 @@ inline void CheckMapFaults() {
 
 // Round with halves to even (the rounding mode is never changed), held within the int range.
 int RoundPixel(long double v) {
-    if (!std::isfinite(v))
+    int pixel = 0;
+    if (!PixelOfPosition(v, pixel))
         throw EInvalidOp();
-    constexpr long double Low = std::numeric_limits<int>::min();
-    constexpr long double High = std::numeric_limits<int>::max();
-    const long double held = std::clamp(v, Low, High);
-#if defined(__x86_64__) || defined(__i386__)
-    // The x87 store rounds in the current mode (to nearest, halves to even) without a library call.
-    std::int32_t r;
-    asm("fistpl %0" : "=m"(r) : "t"(held) : "st");
-    return r;
-#else
-    return static_cast<int>(std::lrint(held));
-#endif
+    return pixel;
 }
 
 bool Finite(long double a, long double b, long double c, long double d) {
@@ -348,6 +340,33 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
 
     FpGuard guard;
     TDrawingLoop loop;
+    // The plane view's pixels come from the transform, read again before every batch; the oblique view
+    // asks GetScreenPointF.
+    const bool plane = WindowDim != 3;
+    TPlaneTransform transform;
+    const TOrbitBatch batch{
+        std::max(PointsBatch, 1), [&] { transform = plane ? TPlaneTransform::Of(*this) : TPlaneTransform{}; },
+        [&] {
+            ApplyMap(from, to);
+            WrapPoint();
+        },
+        [&](TPoint& pixel) {
+            if (!(a1.Min < *v1 && *v1 < a1.Max && a2.Min < *v2 && *v2 < a2.Max))
+                return TOrbitPixel::Outside;
+            if (plane)
+                return transform.Pixel(*v1, *v2, pixel) ? TOrbitPixel::Inside : TOrbitPixel::Unsure;
+            long double fx = 0, fy = 0;
+            GetScreenPointF(fx, fy);
+            const bool x = PixelOfPosition(fx, pixel.X);
+            const bool y = PixelOfPosition(fy, pixel.Y);
+            return x && y ? TOrbitPixel::Inside : TOrbitPixel::Unsure;
+        },
+        [&](std::span<const TPoint> pixels) {
+            if (canvas1)
+                canvas1->SetPixels(pixels, color);
+            if (canvas2)
+                canvas2->SetPixels(pixels, color);
+        }};
     const auto body = [&] {
         OrbitPoints(
             *this, saver, record, n, Iterations, loop,
@@ -366,7 +385,7 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
                         canvas2->SetPixel(x, y, color);
                 }
             },
-            [&] { std::copy_n(X.begin() + 1, n, XPrev.begin() + 1); });
+            [&] { std::copy_n(X.begin() + 1, n, XPrev.begin() + 1); }, batch);
     };
     return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
                              {.Shown = true, .Failed = &FormulaFailed});

@@ -111,6 +111,10 @@ public:
 
 class TMapSystem : public TGeneralMapSystem {
 public:
+    // Steps per batch of an orbit drawing (TOrbitBatch): the drawing is the same for every size, 1
+    // draws step by step.
+    std::int32_t PointsBatch = 256;
+
     std::int16_t DrawMap(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t RedrawMap(Canvas* canvas1, Canvas* canvas2) override;
     std::int16_t DeleteLastMap() override;

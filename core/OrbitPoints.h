@@ -4,42 +4,195 @@
 // first `components` coordinates.
 #pragma once
 
+#include <algorithm>
+#include <cfenv>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <new>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 #include "core/DrawingLoop.h"
+#include "core/Globals.h"
 #include "core/Saver.h"
 #include "core/System.h"
+#include "platform/Canvas.h"
 #include "platform/Extended.h"
 
 namespace tv {
+
+// Where the point of a step lands on the picture.
+enum class TOrbitPixel {
+    Outside, // not painted (outside the plotted ranges)
+    Inside,  // painted at the pixel given
+    Unsure,  // a position that is no finite number: the step by step drawing decides what happens
+};
+
+// How a map with a short step is drawn in batches of steps. Within a batch the iterates are computed
+// into a buffer with their pixels, without the fault check, the record, the pump or the painting; after
+// it, one look at the flags of the faults a map reports (division by zero, overflow, invalid operation).
+// A clean batch is stored in one write, the pump runs once, its pixels are painted in one call per
+// canvas, then Esc and the gauge. A batch with a fault flag, an unsure pixel or an exception goes back
+// to its start and is drawn again step by step, so that the faulty point, the message, the record and
+// the picture are those of the step by step drawing. The step must be a function of the state X, XPrev
+// alone (no counters, no random numbers), so that a batch taken again gives the same iterates.
+//
+//   Size     steps per batch (1: step by step);
+//   Begin()  before each batch: reads what the pixels need (the plane transform);
+//   Advance() one step without the fault check (as `step` of OrbitPoints without it);
+//   PixelOf(TPoint&) -> TOrbitPixel for the current point;
+//   Paint(std::span<const TPoint>) paints the pixels of a batch.
+template <class Begin, class Advance, class PixelOf, class Paint> struct TOrbitBatch {
+    std::int32_t Size;
+    Begin BeginBatch;
+    Advance AdvanceUnchecked;
+    PixelOf Pixel;
+    Paint PaintPixels;
+};
+template <class Begin, class Advance, class PixelOf, class Paint>
+TOrbitBatch(std::int32_t, Begin, Advance, PixelOf, Paint) -> TOrbitBatch<Begin, Advance, PixelOf, Paint>;
+
+// Step by step: the drawing of forced equations and sections, whose step is long and pumps inside.
+struct TOrbitSteps {};
+
+// A record reserves room for the whole orbit ahead, up to this much: a huge count ended early by Esc
+// must not ask for gigabytes.
+inline constexpr std::size_t OrbitReserveLimit = std::size_t{64} << 20;
 
 // The stored points of record `record` after its header, with the start point X already written:
 // `iterations` steps, each wrapped and stored, its pixel painted (`paintPoint`), with the pump, Esc and
 // the gauge between steps. `step` advances X by one step (faults raised); `keepPrevious` makes the
 // current state the previous one (XPrev, and the time where the branch has one). A repaint during the
-// drawing replays the records through the state: the point is taken back from this record.
-template <class Step, class PaintPoint, class KeepPrevious>
+// drawing replays the records through the state: the point is taken back from this record. With a
+// TOrbitBatch the steps go in batches as described there; step by step is what its batches fall back to.
+template <class Step, class PaintPoint, class KeepPrevious, class Batch = TOrbitSteps>
 void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t components,
                  std::int32_t iterations, TDrawingLoop& loop, Step step, PaintPoint paintPoint,
-                 KeepPrevious keepPrevious) {
+                 KeepPrevious keepPrevious, Batch batch = {}) {
+    constexpr bool Batched = !std::is_same_v<Batch, TOrbitSteps>;
+    constexpr int MapFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
     const std::int32_t pointSize = ExtendedSize * components;
     unsigned char point[ExtendedSize * TSystem::MaxDimension];
-    // 64 bits: the largest count must not overflow the counter.
-    for (std::int64_t it = 1; it <= iterations; ++it) {
-        step();
-        for (std::int32_t j = 0; j < components; ++j)
-            PutExtended(s.X[static_cast<std::size_t>(j) + 1], point + ExtendedSize * j);
-        saver.Write(point, pointSize);
-        if (loop.Pump()) {
-            keepPrevious();
-            const unsigned char* last = saver.StreamMemory(record) + saver.StreamSize(record) - pointSize;
-            for (std::int32_t j = 0; j < components; ++j)
-                s.X[static_cast<std::size_t>(j) + 1] = GetExtended(last + ExtendedSize * j);
+
+    // Room for the orbit ahead; memory that is not there is only found when the points come.
+    if (iterations > 0 && pointSize > 0) {
+        const std::size_t ahead = std::min(
+            static_cast<std::size_t>(iterations) * static_cast<std::size_t>(pointSize), OrbitReserveLimit);
+        try {
+            saver.Reserve(
+                record, std::min(MaxStreamSize, static_cast<std::size_t>(saver.StreamSize(record)) + ahead));
+        } catch (const std::bad_alloc&) {
+            // The record grows as the points come.
         }
-        paintPoint();
-        TDrawingLoop::TestStop();
-        loop.Progress(RoundRatio(it * 100, iterations));
-        keepPrevious();
+    }
+    // An orbit ended early (Esc, a fault) gives back most of the room it did not use.
+    struct TTrim {
+        TSaver& Saver;
+        std::int32_t Record;
+        ~TTrim() {
+            try {
+                if (Record < Saver.Count())
+                    Saver.Trim(Record, std::size_t{1} << 20);
+            } catch (const std::bad_alloc&) {
+                // The record keeps its room.
+            }
+        }
+    } trim{saver, record};
+
+    const auto takeBackPoint = [&] {
+        const unsigned char* last = saver.StreamMemory(record) + saver.StreamSize(record) - pointSize;
+        for (std::int32_t j = 0; j < components; ++j)
+            s.X[static_cast<std::size_t>(j) + 1] = GetExtended(last + ExtendedSize * j);
+    };
+
+    std::vector<unsigned char> batchBytes;
+    std::vector<TPoint> batchPixels;
+    if constexpr (Batched) {
+        batchBytes.resize(static_cast<std::size_t>(std::max(batch.Size, 1)) *
+                          static_cast<std::size_t>(pointSize));
+        batchPixels.resize(static_cast<std::size_t>(std::max(batch.Size, 1)));
+    }
+
+    // 64 bits: the largest count must not overflow the counter.
+    for (std::int64_t it = 1; it <= iterations;) {
+        std::int64_t stepwise = 1; // the steps to take one by one from `it` on
+        std::exception_ptr failure;
+        if constexpr (Batched) {
+            const std::int64_t size = std::min<std::int64_t>(std::max(batch.Size, 1), iterations - it + 1);
+            const auto x0 = s.X;
+            const auto xPrev0 = s.XPrev;
+            std::fexcept_t flags0{};
+            std::fegetexceptflag(&flags0, MapFaults);
+            batch.BeginBatch();
+            std::int64_t done = 0;
+            std::size_t pixels = 0;
+            bool unsure = false;
+            try {
+                while (done < size) {
+                    batch.AdvanceUnchecked();
+                    unsigned char* p = batchBytes.data() + done * pointSize;
+                    for (std::int32_t j = 0; j < components; ++j)
+                        PutExtended(s.X[static_cast<std::size_t>(j) + 1], p + ExtendedSize * j);
+                    ++done;
+                    switch (batch.Pixel(batchPixels[pixels])) {
+                    case TOrbitPixel::Inside:
+                        ++pixels;
+                        break;
+                    case TOrbitPixel::Unsure:
+                        unsure = true;
+                        break;
+                    case TOrbitPixel::Outside:
+                        break;
+                    }
+                    keepPrevious();
+                    // Esc asked for by the step itself ends the batch there, as it ends the drawing there.
+                    if (unsure || StopDrawingFlag) [[unlikely]]
+                        break;
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure && !unsure && !std::fetestexcept(MapFaults)) [[likely]] {
+                saver.Write(batchBytes.data(), static_cast<std::int32_t>(done * pointSize));
+                it += done;
+                // A repaint replayed the whole batch from the record, rescaled maybe: nothing is left to
+                // paint.
+                if (loop.Pump()) {
+                    takeBackPoint();
+                    keepPrevious();
+                } else {
+                    batch.PaintPixels(std::span<const TPoint>(batchPixels.data(), pixels));
+                }
+                TDrawingLoop::TestStop();
+                loop.Progress(RoundRatio((it - 1) * 100, iterations));
+                continue;
+            }
+            // Back to the start of the batch, with the flags it found, and again step by step: up to the
+            // step that threw (which is not run twice: a formula has shown its message already), or the
+            // whole batch.
+            s.X = x0;
+            s.XPrev = xPrev0;
+            std::fesetexceptflag(&flags0, MapFaults);
+            stepwise = failure ? done : std::max<std::int64_t>(done, 1);
+        }
+        for (const std::int64_t end = it + stepwise; it < end; ++it) {
+            step();
+            for (std::int32_t j = 0; j < components; ++j)
+                PutExtended(s.X[static_cast<std::size_t>(j) + 1], point + ExtendedSize * j);
+            saver.Write(point, pointSize);
+            if (loop.Pump()) {
+                keepPrevious();
+                takeBackPoint();
+            }
+            paintPoint();
+            TDrawingLoop::TestStop();
+            loop.Progress(RoundRatio(it * 100, iterations));
+            keepPrevious();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 }
 

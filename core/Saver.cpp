@@ -29,24 +29,42 @@ TSaver::Stream& TSaver::At(std::int32_t index) const {
 
 bool TSaver::AddStream(std::int32_t size) {
     auto stream = std::make_unique<Stream>();
-    stream->Bytes.resize(static_cast<std::size_t>(std::max(size, 0)));
+    Resize(*stream, static_cast<std::size_t>(std::max(size, 0)));
     Streams_.push_back(std::move(stream));
     Current_ = Streams_.back().get();
     CurrentIndex_ = Count() - 1;
     return true;
 }
 
+void TSaver::Reallocate(Stream& s, std::size_t capacity) {
+    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    if (s.Size > 0)
+        std::memcpy(bytes.get(), s.Bytes.get(), s.Size);
+    s.Bytes = std::move(bytes);
+    s.Capacity = capacity;
+}
+
+void TSaver::Resize(Stream& s, std::size_t size) {
+    if (size > MaxStreamSize)
+        throw std::bad_alloc();
+    if (size > s.Capacity)
+        Reallocate(s, std::max(size, std::min(MaxStreamSize, std::max<std::size_t>(2 * s.Capacity, 256))));
+    if (size > s.Size)
+        std::memset(s.Bytes.get() + s.Size, 0, size - s.Size);
+    s.Size = size;
+}
+
 bool TSaver::WriteSlow(Stream& s, const unsigned char* bytes, std::size_t size) {
     if (s.Repositioned) {
-        s.Position = s.Bytes.size();
+        s.Position = s.Size;
         s.Repositioned = false;
     }
     if (s.Position > MaxStreamSize || size > MaxStreamSize - s.Position)
         throw std::bad_alloc();
     const std::size_t end = s.Position + size;
-    if (end > s.Bytes.size())
-        s.Bytes.resize(end);
-    std::memcpy(s.Bytes.data() + s.Position, bytes, size);
+    if (end > s.Size)
+        Resize(s, end);
+    std::memcpy(s.Bytes.get() + s.Position, bytes, size);
     s.Position = end;
     return true;
 }
@@ -64,7 +82,7 @@ std::int32_t TSaver::Seek(std::int32_t index, std::int32_t offset, std::int16_t 
         base = static_cast<long long>(s.Position);
         break;
     case 2:
-        base = static_cast<long long>(s.Bytes.size());
+        base = static_cast<long long>(s.Size);
         break;
     default:
         return static_cast<std::int32_t>(s.Position);
@@ -79,16 +97,16 @@ std::int32_t TSaver::ReadBytes(std::int32_t index, void* buffer, std::int32_t si
     Stream& s = At(index);
     ReadStream_ = &s;
     s.Repositioned = true;
-    if (size <= 0 || s.Position >= s.Bytes.size())
+    if (size <= 0 || s.Position >= s.Size)
         return 0;
-    const std::size_t n = std::min(static_cast<std::size_t>(size), s.Bytes.size() - s.Position);
-    std::memcpy(buffer, s.Bytes.data() + s.Position, n);
+    const std::size_t n = std::min(static_cast<std::size_t>(size), s.Size - s.Position);
+    std::memcpy(buffer, s.Bytes.get() + s.Position, n);
     s.Position += n;
     return static_cast<std::int32_t>(n);
 }
 
 bool TSaver::AtEnd() const {
-    return !ReadStream_ || ReadStream_->Position >= ReadStream_->Bytes.size();
+    return !ReadStream_ || ReadStream_->Position >= ReadStream_->Size;
 }
 
 bool TSaver::DeleteLast() {
@@ -111,26 +129,35 @@ void TSaver::Clear() {
 }
 
 std::int32_t TSaver::StreamSize(std::int32_t index) const {
-    return static_cast<std::int32_t>(At(index).Bytes.size());
+    return static_cast<std::int32_t>(At(index).Size);
 }
 
 void TSaver::SetStreamSize(std::int32_t index, std::int32_t size) {
     Stream& s = At(index);
-    s.Bytes.resize(static_cast<std::size_t>(std::max(size, 0)));
-    s.Position = std::min(s.Position, s.Bytes.size());
+    Resize(s, static_cast<std::size_t>(std::max(size, 0)));
+    s.Position = std::min(s.Position, s.Size);
 }
 
 void TSaver::Reserve(std::int32_t index, std::size_t bytes) {
     if (bytes > MaxStreamSize)
         throw std::bad_alloc();
-    At(index).Bytes.reserve(bytes);
+    Stream& s = At(index);
+    if (bytes > s.Capacity)
+        Reallocate(s, bytes);
+}
+
+void TSaver::Trim(std::int32_t index, std::size_t slack) {
+    Stream& s = At(index);
+    const std::size_t spare = s.Capacity - s.Size;
+    if (spare > slack && spare > s.Size)
+        Reallocate(s, s.Size);
 }
 
 unsigned char* TSaver::StreamMemory(std::int32_t index) {
-    return At(index).Bytes.data();
+    return At(index).Bytes.get();
 }
 const unsigned char* TSaver::StreamMemory(std::int32_t index) const {
-    return At(index).Bytes.data();
+    return At(index).Bytes.get();
 }
 std::int32_t TSaver::Position(std::int32_t index) const {
     return static_cast<std::int32_t>(At(index).Position);

@@ -6,6 +6,7 @@
 #include "platform/Extended.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     // Raises std::bad_alloc (or std::length_error) when the memory is not there, and for more than
     // MaxStreamSize bytes.
     void Reserve(std::int32_t index, std::size_t bytes);
+    // Gives back what stream index has set aside beyond its size when that is more than `slack` bytes
+    // and more than the size itself (a drawing that reserved for many points and ended early).
+    void Trim(std::int32_t index, std::size_t slack);
     // Direct access to the bytes of stream index (valid until the stream next grows).
     unsigned char* StreamMemory(std::int32_t index);
     const unsigned char* StreamMemory(std::int32_t index) const;
@@ -68,8 +72,13 @@ public:
     std::int32_t Position(std::int32_t index) const;
 
 private:
+    // The bytes of a stream with room to grow: appending copies into the room, and only growing beyond
+    // it moves the bytes (to at least twice the room), so a record written point by point is copied a
+    // handful of times in all. Capacity never exceeds MaxStreamSize.
     struct Stream {
-        std::vector<unsigned char> Bytes;
+        std::unique_ptr<unsigned char[]> Bytes;
+        std::size_t Size = 0;
+        std::size_t Capacity = 0;
         std::size_t Position = 0;
         bool Repositioned = false; // Seek or Read moved the position since the last write
     };
@@ -77,6 +86,10 @@ private:
     Stream& At(std::int32_t index) const;
     [[noreturn]] static void IndexError(std::int32_t index);
     bool WriteSlow(Stream& s, const unsigned char* bytes, std::size_t size);
+    // Moves the bytes into exactly `capacity` bytes of memory (at least the size).
+    static void Reallocate(Stream& s, std::size_t capacity);
+    // New size; new bytes are zero.
+    static void Resize(Stream& s, std::size_t size);
 
     std::vector<std::unique_ptr<Stream>> Streams_;
     Stream* ReadStream_ = nullptr; // selected by Seek or Read
@@ -95,10 +108,11 @@ inline bool TSaver::Write(const void* buffer, std::int32_t size) {
         return true;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     const auto n = static_cast<std::size_t>(size);
-    // The common case: a record growing by one value or one point at a time.
-    if (!s->Repositioned && s->Position == s->Bytes.size() && s->Bytes.size() + n <= MaxStreamSize) {
-        s->Bytes.insert(s->Bytes.end(), bytes, bytes + n);
-        s->Position += n;
+    // The common case: a record growing by a value, a point or a batch of points into its room.
+    if (!s->Repositioned && s->Position == s->Size && n <= s->Capacity - s->Size) [[likely]] {
+        std::memcpy(s->Bytes.get() + s->Size, bytes, n);
+        s->Size += n;
+        s->Position = s->Size;
         return true;
     }
     return WriteSlow(*s, bytes, n);

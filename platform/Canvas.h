@@ -94,6 +94,14 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     virtual int TextWidth(const std::string& text) = 0;
     virtual int TextHeight(const std::string& text) = 0;
+
+    // ---- Pixels in batches ----
+    // The pixels at `points` in one colour, as SetPixel for each in turn (which is what this does);
+    // a canvas that can paints them without a call per pixel.
+    virtual void SetPixels(std::span<const TPoint> points, TColor color) {
+        for (const TPoint& p : points)
+            SetPixel(p.X, p.Y, color);
+    }
 };
 
 // The logical palette that palette-index colours refer to (the colour cycler fills it).

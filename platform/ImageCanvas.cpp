@@ -234,6 +234,25 @@ void ImageCanvas::SetPixel(int x, int y, TColor color) {
     }
 }
 
+void ImageCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
+    if (points.empty() || !Writable())
+        return;
+    const Ink ink = Resolve(color);
+    int left = width_, top = height_, right = -1, bottom = -1;
+    for (const TPoint& p : points) {
+        if (unsigned(p.X) < unsigned(width_) && unsigned(p.Y) < unsigned(height_)) {
+            PlotUnchecked(p.X, p.Y, ink);
+            left = std::min(left, p.X);
+            top = std::min(top, p.Y);
+            right = std::max(right, p.X);
+            bottom = std::max(bottom, p.Y);
+        }
+    }
+    if (right >= 0 &&
+        (left < touched_.Left || right >= touched_.Right || top < touched_.Top || bottom >= touched_.Bottom))
+        Touch(left, top, std::int64_t(right) + 1, std::int64_t(bottom) + 1);
+}
+
 TColor ImageCanvas::GetPixel(int x, int y) const {
     Refresh();
     if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_))

@@ -92,6 +92,11 @@ void ScreenCanvas::SetPixel(int x, int y, TColor color) {
     Show();
 }
 
+void ScreenCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
+    back_.SetPixels(points, color);
+    Show();
+}
+
 void ScreenCanvas::FillRect(const TRect& rect) {
     back_.FillRect(rect);
     Show();
