@@ -141,7 +141,8 @@ void BM_MapPoints(benchmark::State& state) {
     state.counters["ref_ns_per_iterate"] = 1e9 * reference / n;
     state.counters["ratio"] = ours / reference;
     state.SetLabel(std::string(state.range(0) ? "standard map" : "Henon map") +
-                   ", 1M iterates; ratio = drawn and stored / map only (goal <= 1.3)");
+                   ", 1M iterates; ratio = drawn and stored / map only (goal <= " +
+                   (state.range(0) ? "1.3)" : "4)"));
     tv::DrawingSaver->Clear();
 }
 BENCHMARK(BM_MapPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

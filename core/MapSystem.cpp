@@ -340,27 +340,27 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
 
     FpGuard guard;
     TDrawingLoop loop;
-    // The plane view's pixels come from the transform, read again before every batch; the oblique view
-    // asks GetScreenPointF.
-    const bool plane = WindowDim != 3;
-    TPlaneTransform transform;
+    // The iterates go in batches in the plane view when the plotted values are components of the point;
+    // the pixels come from the transform and the ranges, read again before every batch.
+    const auto component = [&](const long double* value) {
+        const std::ptrdiff_t j = value - (X.data() + 1);
+        return j >= 0 && j < n ? static_cast<std::int32_t>(j) : -1;
+    };
+    const std::int32_t j1 = component(v1), j2 = component(v2);
+    const bool batched = WindowDim != 3 && j1 >= 0 && j2 >= 0;
+    TPlanePixels planePixels;
     const TOrbitBatch batch{
-        std::max(PointsBatch, 1), [&] { transform = plane ? TPlaneTransform::Of(*this) : TPlaneTransform{}; },
-        [&] {
+        batched ? std::max(PointsBatch, 1) : 1, [&] { planePixels = TPlanePixels(*this); },
+        [&](long double* point) {
             ApplyMap(from, to);
             WrapPoint();
+            for (std::int32_t j = 0; j < n; ++j) {
+                const long double v = X[j + 1];
+                point[j] = v;
+                XPrev[j + 1] = v;
+            }
         },
-        [&](TPoint& pixel) {
-            if (!(a1.Min < *v1 && *v1 < a1.Max && a2.Min < *v2 && *v2 < a2.Max))
-                return TOrbitPixel::Outside;
-            if (plane)
-                return transform.Pixel(*v1, *v2, pixel) ? TOrbitPixel::Inside : TOrbitPixel::Unsure;
-            long double fx = 0, fy = 0;
-            GetScreenPointF(fx, fy);
-            const bool x = PixelOfPosition(fx, pixel.X);
-            const bool y = PixelOfPosition(fy, pixel.Y);
-            return x && y ? TOrbitPixel::Inside : TOrbitPixel::Unsure;
-        },
+        [&](const long double* point, TPoint& pixel) { return planePixels.Of(point[j1], point[j2], pixel); },
         [&](std::span<const TPoint> pixels) {
             if (canvas1)
                 canvas1->SetPixels(pixels, color);
@@ -385,7 +385,12 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
                         canvas2->SetPixel(x, y, color);
                 }
             },
-            [&] { std::copy_n(X.begin() + 1, n, XPrev.begin() + 1); }, batch);
+            [&] {
+                // Number by number (a library copy per step costs more than the plane map itself).
+                for (std::int32_t j = 1; j <= n; ++j)
+                    XPrev[j] = X[j];
+            },
+            batch);
     };
     return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
                              {.Shown = true, .Failed = &FormulaFailed});

@@ -16,19 +16,13 @@
 
 #include "core/DrawingLoop.h"
 #include "core/Globals.h"
+#include "core/PixelTransform.h"
 #include "core/Saver.h"
 #include "core/System.h"
 #include "platform/Canvas.h"
 #include "platform/Extended.h"
 
 namespace tv {
-
-// Where the point of a step lands on the picture.
-enum class TOrbitPixel {
-    Outside, // not painted (outside the plotted ranges)
-    Inside,  // painted at the pixel given
-    Unsure,  // a position that is no finite number: the step by step drawing decides what happens
-};
 
 // How a map with a short step is drawn in batches of steps. Within a batch the iterates are computed
 // into a buffer with their pixels, without the fault check, the record, the pump or the painting; after
@@ -41,8 +35,10 @@ enum class TOrbitPixel {
 //
 //   Size     steps per batch (1: step by step);
 //   Begin()  before each batch: reads what the pixels need (the plane transform);
-//   Advance() one step without the fault check (as `step` of OrbitPoints without it);
-//   PixelOf(TPoint&) -> TOrbitPixel for the current point;
+//   Advance(long double* point) one step without the fault check (as `step` of OrbitPoints without
+//            it), the new point's components written to `point` and the point made the previous one
+//            (as `keepPrevious`);
+//   PixelOf(const long double* point, TPoint&) -> TPointPixel for an iterate (its components as stored);
 //   Paint(std::span<const TPoint>) paints the pixels of a batch.
 template <class Begin, class Advance, class PixelOf, class Paint> struct TOrbitBatch {
     std::int32_t Size;
@@ -107,12 +103,16 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             s.X[static_cast<std::size_t>(j) + 1] = GetExtended(last + ExtendedSize * j);
     };
 
+    // A batch's iterates are kept as numbers and turned into record bytes after it: reading the bytes of
+    // a number just stored would wait for the store at every step.
+    std::vector<long double> batchValues;
     std::vector<unsigned char> batchBytes;
     std::vector<TPoint> batchPixels;
     if constexpr (Batched) {
-        batchBytes.resize(static_cast<std::size_t>(std::max(batch.Size, 1)) *
-                          static_cast<std::size_t>(pointSize));
-        batchPixels.resize(static_cast<std::size_t>(std::max(batch.Size, 1)));
+        const auto most = static_cast<std::size_t>(std::max(batch.Size, 1));
+        batchValues.resize(most * static_cast<std::size_t>(components));
+        batchBytes.resize(most * static_cast<std::size_t>(pointSize));
+        batchPixels.resize(most);
     }
 
     // 64 bits: the largest count must not overflow the counter.
@@ -120,62 +120,66 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         std::int64_t stepwise = 1; // the steps to take one by one from `it` on
         std::exception_ptr failure;
         if constexpr (Batched) {
-            const std::int64_t size = std::min<std::int64_t>(std::max(batch.Size, 1), iterations - it + 1);
-            const auto x0 = s.X;
-            const auto xPrev0 = s.XPrev;
-            std::fexcept_t flags0{};
-            std::fegetexceptflag(&flags0, MapFaults);
-            batch.BeginBatch();
-            std::int64_t done = 0;
-            std::size_t pixels = 0;
-            bool unsure = false;
-            try {
-                while (done < size) {
-                    batch.AdvanceUnchecked();
-                    unsigned char* p = batchBytes.data() + done * pointSize;
-                    for (std::int32_t j = 0; j < components; ++j)
-                        PutExtended(s.X[static_cast<std::size_t>(j) + 1], p + ExtendedSize * j);
-                    ++done;
-                    switch (batch.Pixel(batchPixels[pixels])) {
-                    case TOrbitPixel::Inside:
+            if (batch.Size > 1) {
+                const std::int64_t size = std::min<std::int64_t>(batch.Size, iterations - it + 1);
+                const auto x0 = s.X;
+                const auto xPrev0 = s.XPrev;
+                std::fexcept_t flags0{};
+                std::fegetexceptflag(&flags0, MapFaults);
+                batch.BeginBatch();
+                std::int64_t done = 0;
+                try {
+                    while (done < size) {
+                        batch.AdvanceUnchecked(batchValues.data() + done * components);
+                        ++done;
+                        // Esc asked for by the step itself ends the batch there, as it ends the drawing
+                        // there.
+                        if (StopDrawingFlag) [[unlikely]]
+                            break;
+                    }
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                // The pixels in a pass of their own (before the flags are read: a position that overflows is
+                // unsure), which keeps what they need at hand.
+                std::size_t pixels = 0;
+                bool unsure = false;
+                for (std::int64_t k = 0; k < done && !failure; ++k) {
+                    const TPointPixel where =
+                        batch.Pixel(batchValues.data() + k * components, batchPixels[pixels]);
+                    if (where == TPointPixel::Inside) {
                         ++pixels;
-                        break;
-                    case TOrbitPixel::Unsure:
+                    } else if (where == TPointPixel::Unsure) [[unlikely]] {
                         unsure = true;
                         break;
-                    case TOrbitPixel::Outside:
-                        break;
                     }
-                    keepPrevious();
-                    // Esc asked for by the step itself ends the batch there, as it ends the drawing there.
-                    if (unsure || StopDrawingFlag) [[unlikely]]
-                        break;
                 }
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!failure && !unsure && !std::fetestexcept(MapFaults)) [[likely]] {
-                saver.Write(batchBytes.data(), static_cast<std::int32_t>(done * pointSize));
-                it += done;
-                // A repaint replayed the whole batch from the record, rescaled maybe: nothing is left to
-                // paint.
-                if (loop.Pump()) {
-                    takeBackPoint();
-                    keepPrevious();
-                } else {
-                    batch.PaintPixels(std::span<const TPoint>(batchPixels.data(), pixels));
+                if (!failure && !unsure && !std::fetestexcept(MapFaults)) [[likely]] {
+                    for (std::int64_t k = 0; k < done * components; ++k)
+                        PutExtended(batchValues[static_cast<std::size_t>(k)],
+                                    batchBytes.data() + ExtendedSize * k);
+                    saver.Write(batchBytes.data(), static_cast<std::int32_t>(done * pointSize));
+                    it += done;
+                    // A repaint replayed the whole batch from the record, rescaled maybe: nothing is left to
+                    // paint.
+                    if (loop.Pump()) {
+                        takeBackPoint();
+                        keepPrevious();
+                    } else {
+                        batch.PaintPixels(std::span<const TPoint>(batchPixels.data(), pixels));
+                    }
+                    TDrawingLoop::TestStop();
+                    loop.Progress(RoundRatio((it - 1) * 100, iterations));
+                    continue;
                 }
-                TDrawingLoop::TestStop();
-                loop.Progress(RoundRatio((it - 1) * 100, iterations));
-                continue;
+                // Back to the start of the batch, with the flags it found, and again step by step: up to the
+                // step that threw (which is not run twice: a formula has shown its message already), or the
+                // whole batch.
+                s.X = x0;
+                s.XPrev = xPrev0;
+                std::fesetexceptflag(&flags0, MapFaults);
+                stepwise = failure ? done : std::max<std::int64_t>(done, 1);
             }
-            // Back to the start of the batch, with the flags it found, and again step by step: up to the
-            // step that threw (which is not run twice: a formula has shown its message already), or the
-            // whole batch.
-            s.X = x0;
-            s.XPrev = xPrev0;
-            std::fesetexceptflag(&flags0, MapFaults);
-            stepwise = failure ? done : std::max<std::int64_t>(done, 1);
         }
         for (const std::int64_t end = it + stepwise; it < end; ++it) {
             step();

@@ -3,8 +3,10 @@
 // roundings give, to the last bit.
 #pragma once
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/Axis.h"
@@ -65,6 +67,87 @@ struct TPlaneTransform {
         const bool y = PixelOfPosition(PositionY(v2), pixel.Y);
         return x && y;
     }
+};
+
+// Where a point lands on the picture.
+enum class TPointPixel {
+    Outside, // outside the plotted ranges: not painted
+    Inside,  // painted at its pixel
+    Unsure,  // a value or a position that is no plain finite number: the checked way decides
+};
+
+// An extended number's place in the order of the numbers, as an integer: the bits of its magnitude,
+// negated for a negative number (so -0 and +0 meet). False for an infinity or a NaN, and for the
+// encodings that arithmetic never gives (pseudo-denormals, unnormals).
+__extension__ using TExtendedKey = __int128;
+inline bool ExtendedOrderKey(const long double& value, TExtendedKey& key) {
+    std::uint64_t mantissa = 0;
+    std::uint16_t signExponent = 0;
+    std::memcpy(&mantissa, &value, sizeof mantissa);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof mantissa,
+                sizeof signExponent);
+    const unsigned exponent = signExponent & 0x7FFFu;
+    const bool integerBit = (mantissa >> 63) != 0;
+    if (exponent == 0x7FFFu || integerBit != (exponent != 0))
+        return false;
+    const TExtendedKey magnitude = (static_cast<TExtendedKey>(exponent) << 64) | mantissa;
+    key = (signExponent & 0x8000u) ? -magnitude : magnitude;
+    return true;
+}
+
+// The pixels of the points of a plane view inside the open plotted ranges (Min, Max) of both axes, for
+// many points at a time: the range test on the numbers' bits, and where the whole ranges land inside
+// the int range (checked once), the rounding without the checks. Gives what the range test with the
+// numbers, GetScreenPointF and RoundPixel give.
+class TPlanePixels {
+public:
+    TPlanePixels() = default;
+    explicit TPlanePixels(const TSystem& system) : Transform_(TPlaneTransform::Of(system)) {
+        const TAxis& a1 = system.PlottedAxis(1);
+        const TAxis& a2 = system.PlottedAxis(2);
+        Ranges_ = ExtendedOrderKey(a1.Min, Min1_) && ExtendedOrderKey(a1.Max, Max1_) &&
+                  ExtendedOrderKey(a2.Min, Min2_) && ExtendedOrderKey(a2.Max, Max2_);
+        // Rounding to nearest is monotonic, so the positions of the ends bound those of every point
+        // between; the look at the ends leaves the fault flags as they were.
+        std::fexcept_t flags{};
+        std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+        const auto held = [](long double v) {
+            return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        };
+        Unchecked_ = Ranges_ && held(Transform_.PositionX(a1.Min)) && held(Transform_.PositionX(a1.Max)) &&
+                     held(Transform_.PositionY(a2.Min)) && held(Transform_.PositionY(a2.Max));
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    }
+
+    TPointPixel Of(const long double& v1, const long double& v2, TPoint& pixel) const {
+        TExtendedKey k1 = 0, k2 = 0;
+        if (!Ranges_ || !ExtendedOrderKey(v1, k1) || !ExtendedOrderKey(v2, k2)) [[unlikely]]
+            return TPointPixel::Unsure;
+        if (!(Min1_ < k1 && k1 < Max1_ && Min2_ < k2 && k2 < Max2_))
+            return TPointPixel::Outside;
+        if (Unchecked_) [[likely]] {
+            pixel = {Round(Transform_.PositionX(v1)), Round(Transform_.PositionY(v2))};
+            return TPointPixel::Inside;
+        }
+        return Transform_.Pixel(v1, v2, pixel) ? TPointPixel::Inside : TPointPixel::Unsure;
+    }
+
+private:
+    // A position known to be within the int range, rounded with halves to even.
+    static int Round(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+        std::int32_t r;
+        asm("fistpl %0" : "=m"(r) : "t"(v) : "st");
+        return r;
+#else
+        return static_cast<int>(std::lrint(v));
+#endif
+    }
+
+    TPlaneTransform Transform_;
+    TExtendedKey Min1_ = 0, Max1_ = 0, Min2_ = 0, Max2_ = 0;
+    bool Ranges_ = false;
+    bool Unchecked_ = false;
 };
 
 } // namespace tv

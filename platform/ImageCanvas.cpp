@@ -239,15 +239,22 @@ void ImageCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
         return;
     const Ink ink = Resolve(color);
     int left = width_, top = height_, right = -1, bottom = -1;
-    for (const TPoint& p : points) {
-        if (unsigned(p.X) < unsigned(width_) && unsigned(p.Y) < unsigned(height_)) {
-            PlotUnchecked(p.X, p.Y, ink);
-            left = std::min(left, p.X);
-            top = std::min(top, p.Y);
-            right = std::max(right, p.X);
-            bottom = std::max(bottom, p.Y);
+    const auto paint = [&](auto plot) {
+        for (const TPoint& p : points) {
+            if (unsigned(p.X) < unsigned(width_) && unsigned(p.Y) < unsigned(height_)) {
+                plot(p);
+                left = std::min(left, p.X);
+                top = std::min(top, p.Y);
+                right = std::max(right, p.X);
+                bottom = std::max(bottom, p.Y);
+            }
         }
-    }
+    };
+    // A plain colour on a picture without palette indexes leaves the index plane alone.
+    if (ink.index == 0 && indexes_.empty())
+        paint([&](TPoint p) { bits_[std::ptrdiff_t(p.Y) * stride_ + p.X] = ink.rgb; });
+    else
+        paint([&](TPoint p) { PlotUnchecked(p.X, p.Y, ink); });
     if (right >= 0 &&
         (left < touched_.Left || right >= touched_.Right || top < touched_.Top || bottom >= touched_.Bottom))
         Touch(left, top, std::int64_t(right) + 1, std::int64_t(bottom) + 1);
