@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace tv {
@@ -209,6 +210,37 @@ TEST(Saver, StreamSizeAndMemory) {
     s.SetStreamSize(0, 2);
     EXPECT_EQ(s.Position(0), 2) << "a position beyond the new end moves to the end";
     EXPECT_TRUE(s.AtEnd());
+}
+
+TEST(Saver, ReservedRoomTakesTheWritesInPlace) {
+    TSaver s;
+    s.AddStream(0);
+    WriteInt32(s, 7);
+    s.Reserve(0, 4 + 20 * 1000);
+    const unsigned char* at = s.StreamMemory(0);
+    for (int i = 0; i < 1000; ++i) {
+        unsigned char point[20];
+        PutExtended(i, point);
+        PutExtended(-i, point + 10);
+        s.Write(point, 20);
+    }
+    EXPECT_EQ(s.StreamMemory(0), at) << "the record did not move";
+    ASSERT_EQ(s.StreamSize(0), 4 + 20 * 1000);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(GetExtended(s.StreamMemory(0) + 4 + 20 * i), i);
+        ASSERT_EQ(GetExtended(s.StreamMemory(0) + 14 + 20 * i), -i);
+    }
+    EXPECT_THROW(s.Reserve(0, MaxStreamSize + 1), std::bad_alloc);
+
+    // Room given back keeps the bytes; a stream cut and grown again reads zeros, not its old bytes.
+    s.Reserve(0, 1 << 20);
+    s.Trim(0, 0);
+    EXPECT_EQ(s.StreamSize(0), 4 + 20 * 1000);
+    EXPECT_EQ(GetExtended(s.StreamMemory(0) + 4 + 20 * 999), 999);
+    s.SetStreamSize(0, 4);
+    s.SetStreamSize(0, 24);
+    EXPECT_EQ(Bytes(s, 0), (std::vector<unsigned char>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0}));
 }
 
 // Undo-scale stack.

@@ -1,0 +1,221 @@
+// Map orbits drawn in batches of steps against the same orbits drawn step by step (batch size 1): the
+// same result, record bytes, point, previous point, messages and pixels, for clean orbits and for orbits
+// that end on a fault somewhere inside a batch. Where a fault ends an orbit, its step comes from the
+// map in closed form.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MapTestSupport.h"
+#include "platform/Errors.h"
+#include "systems/Chirikov.h"
+#include "systems/Henon.h"
+#include "systems/Henon2.h"
+
+namespace tv::testing {
+namespace {
+
+// What a drawing leaves behind.
+struct TDrawn {
+    std::int16_t Result = -1;
+    std::vector<unsigned char> Record;
+    std::array<long double, TSystem::MaxDimension + 1> X{}, XPrev{};
+    std::vector<std::string> Messages, FormulaMessages;
+    QImage Screen, Picture;
+};
+
+// One orbit: how its system is made and set up (parameters, axes, start point), how many iterates it
+// asks for, and what ends it.
+struct TOrbitCase {
+    const char* Label;
+    std::function<std::unique_ptr<TMapSystem>()> Make;
+    std::function<void(TMapSystem&)> SetUp;
+    std::int32_t Iterations;
+    std::int16_t Result;         // 1 clean, 0 ended on a fault
+    std::string Message;         // shown by the drawing, or by the formula library
+    std::int64_t StoredIterates; // iterates in the record after the start point
+};
+
+class OrbitBatchTest : public MapFixture {
+public:
+    TDrawn Draw(const TOrbitCase& c, std::int32_t batch) {
+        const std::unique_ptr<TMapSystem> s = c.Make();
+        Install(*s);
+        c.SetUp(*s);
+        s->Iterations = c.Iterations;
+        s->PointsBatch = batch;
+        DrawingSaver->Clear();
+        screen.Resize(640, 480);
+        picture.Resize(640, 480);
+        Prepare(*s);
+        ui.Messages.clear();
+        formulaMessages.clear();
+        TDrawn d;
+        d.Result = s->Draw(&screen, &picture);
+        d.Record = RecordBytes(0);
+        d.X = s->X;
+        d.XPrev = s->XPrev;
+        d.Messages = ui.Messages;
+        d.FormulaMessages = formulaMessages;
+        d.Screen = screen.Image().copy();
+        d.Picture = picture.Image().copy();
+        s->RemoveMenuItems();
+        return d;
+    }
+};
+
+template <class System> std::unique_ptr<TMapSystem> Make() {
+    return std::make_unique<System>();
+}
+
+// Henon 2 from (x, 0): iterates until the square of x overflows; the number of good iterates.
+std::int64_t HenonTwoGoodIterates(long double x) {
+    long double y = 0;
+    for (std::int64_t k = 0;; ++k) {
+        const long double nx = -1.4L * (x * x) + y + 1;
+        if (!std::isfinite(x * x) || !std::isfinite(nx))
+            return k;
+        y = 0.3L * x;
+        x = nx;
+    }
+}
+
+// x' = x - 1/64, y' = atan(1/x) / 10: from x = 500/64 (exactly) step 501 divides by zero, but the
+// arctangent of the infinite quotient is a finite number: only the flag tells the fault.
+class TSlopeMap : public THenonMap {
+public:
+    void ApplyMap(std::span<const long double, MaxDimension> x,
+                  std::span<long double, MaxDimension> y) override {
+        const long double nx = x[0] - 1.0L / 64;
+        y[1] = std::atan(1 / x[0]) / 10;
+        y[0] = nx;
+    }
+};
+
+// x1 counts up by 1/1024 from -1000/1024 (exactly), x2 stays on the picture; step 1000 divides by
+// x1 + 1/1024 = 0.
+const char* CountingFormula = "y1 = x1 + 1/1024; y2 = 0.4*sin(37*x1) + 0.001/(x1 + 1/1024)";
+
+const TOrbitCase Cases[] = {
+    {"Henon 2, the attractor", Make<THenon2System>, [](TMapSystem& s) { s.X[1] = 0.1L; }, 5000, 1, "", 5000},
+    {"Henon 2, a window on part of the attractor", Make<THenon2System>,
+     [](TMapSystem& s) {
+         s.PlottedAxis(1).Min = 0.2L;
+         s.PlottedAxis(1).Max = 0.9L;
+         s.PlottedAxis(2).Min = -0.1L;
+         s.PlottedAxis(2).Max = 0.3L;
+         s.X[1] = 0.1L;
+     },
+     5000, 1, "", 5000},
+    {"Chirikov, orbits wrapped on the cylinder", Make<TChirikovSystem>,
+     [](TMapSystem& s) {
+         s.Params[1] = 1.5L;
+         s.X[1] = 0.5L;
+         s.X[2] = 2.5L;
+     },
+     3000, 1, "", 3000},
+    {"Henon 2, an overflow", Make<THenon2System>,
+     [](TMapSystem& s) {
+         s.X[1] = 2;
+         s.X[2] = 0;
+     },
+     1000, 0, "Floating point overflow", HenonTwoGoodIterates(2)},
+    {"Henon 1 with P1 = 0, a division by zero at the first step", Make<THenonSystem>,
+     [](TMapSystem& s) {
+         s.Params[1] = 0;
+         s.X[1] = 0.1L;
+         s.X[2] = 0.2L;
+     },
+     1000, 0, "Floating point division by zero", 0},
+    {"a division by zero at step 501 that leaves a finite point",
+     Make<TSlopeMap>,
+     [](TMapSystem& s) {
+         s.X[1] = 500.0L / 64;
+         s.X[2] = 0;
+     },
+     1000, 0, "Floating point division by zero", 500},
+    {"a user formula dividing by zero at step 1000",
+     [] {
+         std::unique_ptr<TMapSystem> s = MakeUserHenon(CountingFormula);
+         return s;
+     },
+     [](TMapSystem& s) {
+         s.X[1] = -1000.0L / 1024;
+         s.X[2] = 0;
+     },
+     5000, 0, "Formula runtime: Error: division by zero", 999},
+};
+
+TEST_F(OrbitBatchTest, BatchesDrawWhatStepByStepDraws) {
+    for (const TOrbitCase& c : Cases) {
+        SCOPED_TRACE(c.Label);
+        const TDrawn single = Draw(c, 1);
+        ASSERT_EQ(single.Result, c.Result);
+        ASSERT_EQ(single.Record.size(), 5u + 20u * static_cast<std::size_t>(c.StoredIterates + 1));
+        const std::vector<std::string> none;
+        const std::vector<std::string> message{c.Message};
+        const bool formula = c.Message.starts_with("Formula");
+        EXPECT_EQ(single.Messages, c.Result == 0 && !formula ? message : none);
+        EXPECT_EQ(single.FormulaMessages, formula ? message : none);
+        EXPECT_EQ(single.X, single.XPrev);
+        for (const std::int32_t batch : {256, 64, 7, 2}) {
+            SCOPED_TRACE(batch);
+            const TDrawn batched = Draw(c, batch);
+            EXPECT_EQ(batched.Result, single.Result);
+            EXPECT_EQ(batched.Record, single.Record);
+            EXPECT_EQ(batched.X, single.X);
+            EXPECT_EQ(batched.XPrev, single.XPrev);
+            EXPECT_EQ(batched.Messages, single.Messages);
+            EXPECT_EQ(batched.FormulaMessages, single.FormulaMessages);
+            EXPECT_TRUE(batched.Screen == single.Screen);
+            EXPECT_TRUE(batched.Picture == single.Picture);
+        }
+    }
+}
+
+TEST_F(OrbitBatchTest, TheCountingFormulaStopsAtItsOwnLastGoodPoint) {
+    // The point put back is the 999th iterate, (-1/1024, 0.4 sin(-37/1024) + 0.001 / 0), short of the
+    // failing division: x1 exactly.
+    const TDrawn d = Draw(Cases[6], 256);
+    EXPECT_EQ(d.X[1], -1.0L / 1024);
+    EXPECT_EQ(GetExtended(d.Record.data() + 5 + 20 * 999), -1.0L / 1024);
+}
+
+TEST_F(OrbitBatchTest, EscAskedForByAStepEndsTheDrawingAtThatStep) {
+    // A map whose step asks to stop, as a key press seen inside a long step would: the record ends
+    // with that step's iterate whatever the batch.
+    class TStoppingHenon : public THenon2System {
+    public:
+        void ApplyMap(std::span<const long double, MaxDimension> x,
+                      std::span<long double, MaxDimension> y) override {
+            THenon2System::ApplyMap(x, y);
+            if (++Calls == 300)
+                StopDrawingFlag = true;
+        }
+        int Calls = 0;
+    };
+    for (const std::int32_t batch : {1, 256, 7}) {
+        SCOPED_TRACE(batch);
+        TStoppingHenon s;
+        Install(s);
+        Prepare(s);
+        s.PointsBatch = batch;
+        s.Iterations = 1000;
+        s.X[1] = 0.1L;
+        DrawingSaver->Clear();
+        EXPECT_THROW(s.Draw(&screen, &picture), EStopDrawing);
+        EXPECT_EQ(s.Calls, 300);
+        EXPECT_EQ(RecordBytes(0).size(), 5u + 20u * 301u);
+        s.RemoveMenuItems();
+    }
+}
+
+} // namespace
+} // namespace tv::testing
