@@ -25,21 +25,21 @@
 namespace tv {
 
 // How a map with a short step is drawn in batches of steps. Within a batch the iterates are computed
-// into a buffer with their pixels, without the fault check, the record, the pump or the painting; after
-// it, one look at the flags of the faults a map reports (division by zero, overflow, invalid operation).
-// A clean batch is stored in one write, the pump runs once, its pixels are painted in one call per
-// canvas, then Esc and the gauge. A batch with a fault flag, an unsure pixel or an exception goes back
-// to its start and is drawn again step by step, so that the faulty point, the message, the record and
-// the picture are those of the step by step drawing. The step must be a function of the state X, XPrev
-// alone (no counters, no random numbers), so that a batch taken again gives the same iterates.
+// into a buffer, without the fault check, the record, the pump or the painting, then their pixels in a
+// pass of their own; after that, one look at the flags of the faults a map reports (division by zero,
+// overflow, invalid operation). A clean batch is stored in one write, the pump runs once, its pixels
+// are painted with one call per canvas (none when a repaint has replayed them already), then Esc and
+// the gauge. A batch with a fault flag, an unsure pixel or an exception goes back to its start and is
+// drawn again step by step, so that the faulty point, the message, the record and the picture are those
+// of the step by step drawing. The step must be a function of the state alone (no counters, no random
+// numbers), so that a batch taken again gives the same iterates.
 //
-//   Size     steps per batch (1: step by step);
-//   Begin()  before each batch: reads what the pixels need (the plane transform);
-//   Advance(long double* point) one step without the fault check (as `step` of OrbitPoints without
-//            it), the new point's components written to `point` and the point made the previous one
-//            (as `keepPrevious`);
-//   PixelOf(const long double* point, TPoint&) -> TPointPixel for an iterate (its components as stored);
-//   Paint(std::span<const TPoint>) paints the pixels of a batch.
+//   Size                      steps per batch (1: step by step);
+//   BeginBatch()              before each batch: reads what the pixels need (the transform, the ranges);
+//   AdvanceUnchecked(point)   one step without the fault check, its components written to `point`
+//                             (long double[components]) and the new point made the previous one;
+//   Pixel(point, TPoint&)     -> TPointPixel of an iterate;
+//   PaintPixels(span<TPoint>) paints the pixels of a batch.
 template <class Begin, class Advance, class PixelOf, class Paint> struct TOrbitBatch {
     std::int32_t Size;
     Begin BeginBatch;
@@ -115,72 +115,70 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         batchPixels.resize(most);
     }
 
+    // The batch `b` from step `it` on: true when it was drawn (`it` moves past it); false when it goes back
+    // to its start, with the number of steps to take one by one and the exception to raise after them.
+    const auto drawBatch = [&](auto& b, std::int64_t& it, std::int64_t& stepwise,
+                               std::exception_ptr& failure) {
+        const std::int64_t size = std::min<std::int64_t>(b.Size, iterations - it + 1);
+        const auto x0 = s.X;
+        const auto xPrev0 = s.XPrev;
+        std::fexcept_t flags0{};
+        std::fegetexceptflag(&flags0, MapFaults);
+        b.BeginBatch();
+        std::int64_t done = 0;
+        try {
+            while (done < size) {
+                b.AdvanceUnchecked(batchValues.data() + done * components);
+                ++done;
+                // Esc asked for by a step itself ends the batch there, as it ends the drawing there.
+                if (StopDrawingFlag) [[unlikely]]
+                    break;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The pixels in a pass of their own, which keeps what they need at hand; before the flags are
+        // read, as a position that overflows is unsure anyway.
+        std::size_t pixels = 0;
+        bool unsure = false;
+        for (std::int64_t k = 0; k < done && !failure && !unsure; ++k) {
+            const TPointPixel where = b.Pixel(batchValues.data() + k * components, batchPixels[pixels]);
+            pixels += where == TPointPixel::Inside;
+            unsure = where == TPointPixel::Unsure;
+        }
+        if (failure || unsure || std::fetestexcept(MapFaults)) [[unlikely]] {
+            // Step by step from the start again, with the flags it found: up to the step that threw (not
+            // run twice: a formula has shown its message already), or the whole b.
+            s.X = x0;
+            s.XPrev = xPrev0;
+            std::fesetexceptflag(&flags0, MapFaults);
+            stepwise = failure ? done : std::max<std::int64_t>(done, 1);
+            return false;
+        }
+        for (std::int64_t k = 0; k < done * components; ++k)
+            PutExtended(batchValues[static_cast<std::size_t>(k)], batchBytes.data() + ExtendedSize * k);
+        saver.Write(batchBytes.data(), static_cast<std::int32_t>(done * pointSize));
+        it += done;
+        // A repaint has replayed the whole batch from the record, on a picture rescaled maybe: nothing
+        // is left to paint.
+        if (loop.Pump()) {
+            takeBackPoint();
+            keepPrevious();
+        } else {
+            b.PaintPixels(std::span<const TPoint>(batchPixels.data(), pixels));
+        }
+        TDrawingLoop::TestStop();
+        loop.Progress(RoundRatio((it - 1) * 100, iterations));
+        return true;
+    };
+
     // 64 bits: the largest count must not overflow the counter.
     for (std::int64_t it = 1; it <= iterations;) {
         std::int64_t stepwise = 1; // the steps to take one by one from `it` on
         std::exception_ptr failure;
-        if constexpr (Batched) {
-            if (batch.Size > 1) {
-                const std::int64_t size = std::min<std::int64_t>(batch.Size, iterations - it + 1);
-                const auto x0 = s.X;
-                const auto xPrev0 = s.XPrev;
-                std::fexcept_t flags0{};
-                std::fegetexceptflag(&flags0, MapFaults);
-                batch.BeginBatch();
-                std::int64_t done = 0;
-                try {
-                    while (done < size) {
-                        batch.AdvanceUnchecked(batchValues.data() + done * components);
-                        ++done;
-                        // Esc asked for by the step itself ends the batch there, as it ends the drawing
-                        // there.
-                        if (StopDrawingFlag) [[unlikely]]
-                            break;
-                    }
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                // The pixels in a pass of their own (before the flags are read: a position that overflows is
-                // unsure), which keeps what they need at hand.
-                std::size_t pixels = 0;
-                bool unsure = false;
-                for (std::int64_t k = 0; k < done && !failure; ++k) {
-                    const TPointPixel where =
-                        batch.Pixel(batchValues.data() + k * components, batchPixels[pixels]);
-                    if (where == TPointPixel::Inside) {
-                        ++pixels;
-                    } else if (where == TPointPixel::Unsure) [[unlikely]] {
-                        unsure = true;
-                        break;
-                    }
-                }
-                if (!failure && !unsure && !std::fetestexcept(MapFaults)) [[likely]] {
-                    for (std::int64_t k = 0; k < done * components; ++k)
-                        PutExtended(batchValues[static_cast<std::size_t>(k)],
-                                    batchBytes.data() + ExtendedSize * k);
-                    saver.Write(batchBytes.data(), static_cast<std::int32_t>(done * pointSize));
-                    it += done;
-                    // A repaint replayed the whole batch from the record, rescaled maybe: nothing is left to
-                    // paint.
-                    if (loop.Pump()) {
-                        takeBackPoint();
-                        keepPrevious();
-                    } else {
-                        batch.PaintPixels(std::span<const TPoint>(batchPixels.data(), pixels));
-                    }
-                    TDrawingLoop::TestStop();
-                    loop.Progress(RoundRatio((it - 1) * 100, iterations));
-                    continue;
-                }
-                // Back to the start of the batch, with the flags it found, and again step by step: up to the
-                // step that threw (which is not run twice: a formula has shown its message already), or the
-                // whole batch.
-                s.X = x0;
-                s.XPrev = xPrev0;
-                std::fesetexceptflag(&flags0, MapFaults);
-                stepwise = failure ? done : std::max<std::int64_t>(done, 1);
-            }
-        }
+        if constexpr (Batched)
+            if (batch.Size > 1 && drawBatch(batch, it, stepwise, failure))
+                continue;
         for (const std::int64_t end = it + stepwise; it < end; ++it) {
             step();
             for (std::int32_t j = 0; j < components; ++j)

@@ -238,15 +238,16 @@ void ImageCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
     if (points.empty() || !Writable())
         return;
     const Ink ink = Resolve(color);
-    int left = width_, top = height_, right = -1, bottom = -1;
+    // As SetPixel: points mostly land inside what was touched already, and the rare one outside grows it.
     const auto paint = [&](auto plot) {
+        TRect box = touched_;
         for (const TPoint& p : points) {
             if (unsigned(p.X) < unsigned(width_) && unsigned(p.Y) < unsigned(height_)) {
                 plot(p);
-                left = std::min(left, p.X);
-                top = std::min(top, p.Y);
-                right = std::max(right, p.X);
-                bottom = std::max(bottom, p.Y);
+                if (p.X < box.Left || p.X >= box.Right || p.Y < box.Top || p.Y >= box.Bottom) [[unlikely]] {
+                    Touch(p.X, p.Y, std::int64_t(p.X) + 1, std::int64_t(p.Y) + 1);
+                    box = touched_;
+                }
             }
         }
     };
@@ -255,9 +256,6 @@ void ImageCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
         paint([&](TPoint p) { bits_[std::ptrdiff_t(p.Y) * stride_ + p.X] = ink.rgb; });
     else
         paint([&](TPoint p) { PlotUnchecked(p.X, p.Y, ink); });
-    if (right >= 0 &&
-        (left < touched_.Left || right >= touched_.Right || top < touched_.Top || bottom >= touched_.Bottom))
-        Touch(left, top, std::int64_t(right) + 1, std::int64_t(bottom) + 1);
 }
 
 TColor ImageCanvas::GetPixel(int x, int y) const {
