@@ -15,6 +15,7 @@
 
 #include "core/MapTestSupport.h"
 #include "platform/Errors.h"
+#include "platform/FpGuard.h"
 #include "systems/Chirikov.h"
 #include "systems/Henon.h"
 #include "systems/Henon2.h"
@@ -77,6 +78,7 @@ template <class System> std::unique_ptr<TMapSystem> Make() {
 
 // Henon 2 from (x, 0): iterates until the square of x overflows; the number of good iterates.
 std::int64_t HenonTwoGoodIterates(long double x) {
+    const FpGuard guard; // the overflow found stays here
     long double y = 0;
     for (std::int64_t k = 0;; ++k) {
         const long double nx = -1.4L * (x * x) + y + 1;
@@ -103,58 +105,60 @@ public:
 // x1 + 1/1024 = 0.
 const char* CountingFormula = "y1 = x1 + 1/1024; y2 = 0.4*sin(37*x1) + 0.001/(x1 + 1/1024)";
 
-const TOrbitCase Cases[] = {
-    {"Henon 2, the attractor", Make<THenon2System>, [](TMapSystem& s) { s.X[1] = 0.1L; }, 5000, 1, "", 5000},
-    {"Henon 2, a window on part of the attractor", Make<THenon2System>,
-     [](TMapSystem& s) {
-         s.PlottedAxis(1).Min = 0.2L;
-         s.PlottedAxis(1).Max = 0.9L;
-         s.PlottedAxis(2).Min = -0.1L;
-         s.PlottedAxis(2).Max = 0.3L;
-         s.X[1] = 0.1L;
-     },
-     5000, 1, "", 5000},
-    {"Chirikov, orbits wrapped on the cylinder", Make<TChirikovSystem>,
-     [](TMapSystem& s) {
-         s.Params[1] = 1.5L;
-         s.X[1] = 0.5L;
-         s.X[2] = 2.5L;
-     },
-     3000, 1, "", 3000},
-    {"Henon 2, an overflow", Make<THenon2System>,
-     [](TMapSystem& s) {
-         s.X[1] = 2;
-         s.X[2] = 0;
-     },
-     1000, 0, "Floating point overflow", HenonTwoGoodIterates(2)},
-    {"Henon 1 with P1 = 0, a division by zero at the first step", Make<THenonSystem>,
-     [](TMapSystem& s) {
-         s.Params[1] = 0;
-         s.X[1] = 0.1L;
-         s.X[2] = 0.2L;
-     },
-     1000, 0, "Floating point division by zero", 0},
-    {"a division by zero at step 501 that leaves a finite point",
-     Make<TSlopeMap>,
-     [](TMapSystem& s) {
-         s.X[1] = 500.0L / 64;
-         s.X[2] = 0;
-     },
-     1000, 0, "Floating point division by zero", 500},
-    {"a user formula dividing by zero at step 1000",
-     [] {
-         std::unique_ptr<TMapSystem> s = MakeUserHenon(CountingFormula);
-         return s;
-     },
-     [](TMapSystem& s) {
-         s.X[1] = -1000.0L / 1024;
-         s.X[2] = 0;
-     },
-     5000, 0, "Formula runtime: Error: division by zero", 999},
-};
+std::vector<TOrbitCase> Cases() {
+    return {
+        {"Henon 2, the attractor", Make<THenon2System>, [](TMapSystem& s) { s.X[1] = 0.1L; }, 5000, 1, "",
+         5000},
+        {"Henon 2, a window on part of the attractor", Make<THenon2System>,
+         [](TMapSystem& s) {
+             s.PlottedAxis(1).Min = 0.2L;
+             s.PlottedAxis(1).Max = 0.9L;
+             s.PlottedAxis(2).Min = -0.1L;
+             s.PlottedAxis(2).Max = 0.3L;
+             s.X[1] = 0.1L;
+         },
+         5000, 1, "", 5000},
+        {"Chirikov, orbits wrapped on the cylinder", Make<TChirikovSystem>,
+         [](TMapSystem& s) {
+             s.Params[1] = 1.5L;
+             s.X[1] = 0.5L;
+             s.X[2] = 2.5L;
+         },
+         3000, 1, "", 3000},
+        {"Henon 2, an overflow", Make<THenon2System>,
+         [](TMapSystem& s) {
+             s.X[1] = 2;
+             s.X[2] = 0;
+         },
+         1000, 0, "Floating point overflow", HenonTwoGoodIterates(2)},
+        {"Henon 1 with P1 = 0, a division by zero at the first step", Make<THenonSystem>,
+         [](TMapSystem& s) {
+             s.Params[1] = 0;
+             s.X[1] = 0.1L;
+             s.X[2] = 0.2L;
+         },
+         1000, 0, "Floating point division by zero", 0},
+        {"a division by zero at step 501 that leaves a finite point", Make<TSlopeMap>,
+         [](TMapSystem& s) {
+             s.X[1] = 500.0L / 64;
+             s.X[2] = 0;
+         },
+         1000, 0, "Floating point division by zero", 500},
+        {"a user formula dividing by zero at step 1000",
+         [] {
+             std::unique_ptr<TMapSystem> s = MakeUserHenon(CountingFormula);
+             return s;
+         },
+         [](TMapSystem& s) {
+             s.X[1] = -1000.0L / 1024;
+             s.X[2] = 0;
+         },
+         5000, 0, "Formula runtime: Error: division by zero", 999},
+    };
+}
 
 TEST_F(OrbitBatchTest, BatchesDrawWhatStepByStepDraws) {
-    for (const TOrbitCase& c : Cases) {
+    for (const TOrbitCase& c : Cases()) {
         SCOPED_TRACE(c.Label);
         const TDrawn single = Draw(c, 1);
         ASSERT_EQ(single.Result, c.Result);
@@ -183,7 +187,7 @@ TEST_F(OrbitBatchTest, BatchesDrawWhatStepByStepDraws) {
 TEST_F(OrbitBatchTest, TheCountingFormulaStopsAtItsOwnLastGoodPoint) {
     // The point put back is the 999th iterate, (-1/1024, 0.4 sin(-37/1024) + 0.001 / 0), short of the
     // failing division: x1 exactly.
-    const TDrawn d = Draw(Cases[6], 256);
+    const TDrawn d = Draw(Cases()[6], 256);
     EXPECT_EQ(d.X[1], -1.0L / 1024);
     EXPECT_EQ(GetExtended(d.Record.data() + 5 + 20 * 999), -1.0L / 1024);
 }
