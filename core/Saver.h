@@ -65,7 +65,7 @@ public:
     // Gives back what stream index has set aside beyond its size when that is more than `slack` bytes
     // and more than the size itself (a drawing that reserved for many points and ended early).
     void Trim(std::int32_t index, std::size_t slack);
-    // Direct access to the bytes of stream index (valid until the stream next grows).
+    // Direct access to the bytes of stream index (valid until the stream next grows or is trimmed).
     unsigned char* StreamMemory(std::int32_t index);
     const unsigned char* StreamMemory(std::int32_t index) const;
     // Current position of stream index.
