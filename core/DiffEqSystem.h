@@ -26,7 +26,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/DrawingReplay.h"
@@ -121,6 +123,14 @@ protected:
     // (EZeroDivide, EOverflow, EInvalidOp), then "Precision error" when the estimate reached IntegrFault.
     void IntegrationStep(TIntegrateMethod& method, FpGuard& guard, long double& h, long double& t,
                          long double* x);
+    // The step itself, with the method's result (1: the estimate reached IntegrFault). A user-defined
+    // system runs its formula from the stages directly; any other system calls RightSide through its
+    // virtual slot, unless its class declares itself with TCompiledRightSide.
+    virtual std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
+    // The step through the virtual RightSide, whatever the class.
+    std::int16_t VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
+    // The right-hand side of a user-defined system: its formula.
+    void FormulaRightSide(const long double* X, long double T, long double* DX);
     // The check marks of "&Reverse Time" from the sign of TimeStep.
     void SyncReverseTimeChecks();
     // The common start of LoadSlide: the file name to read ("" = nothing to do, result 1) and the
@@ -135,10 +145,35 @@ protected:
                                const std::function<bool(const std::vector<TCountValue>&)>& refused);
     // Sets the pens of both canvases.
     static void SetPens(Canvas* canvas1, Canvas* canvas2, TColor color);
-    // DrawSegmentOnCanvases, after a quick look whether the segment would paint anything at all.
-    void PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2);
     // After a fault that ended a drawing: X[1..Dimension] and T go back to the previous point.
     void BackToPreviousPoint();
+};
+
+// A built-in system declares its right-hand side compiled in by deriving from
+// TCompiledRightSide<TItself, TBase> instead of TBase:
+//
+//     class TLorenzSystem : public TCompiledRightSide<TLorenzSystem, TDiffEqSystem> { ... };
+//
+// Each integration step then runs the method's scheme with TItself::RightSide called directly from the
+// stages (inlined where its body is seen, i.e. in the file that defines it and the constructor), instead
+// of through a virtual call per stage. The numbers are the same: it is the same scheme code. An object
+// of a class derived further, which may have its own RightSide, steps through the virtual call unless
+// that class declares itself too.
+template <class Derived, class Base> class TCompiledRightSide : public Base {
+public:
+    using Base::Base;
+
+protected:
+    std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x) override {
+        if (typeid(*this) != typeid(Derived)) [[unlikely]]
+            return this->VirtualRightSideStep(method, h, t, x);
+        Derived& self = static_cast<Derived&>(*this);
+        auto f = [&self](const long double* X, long double T, long double* DX) {
+            self.Derived::RightSide(X, T, DX);
+        };
+        return method.StepWith(f, this->Dimension, h, this->IntegrFault, t,
+                               std::span<long double>(x, TSystem::MaxDimension));
+    }
 };
 
 // ---- Helpers of the differential-equation branches ----
