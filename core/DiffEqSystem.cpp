@@ -111,7 +111,22 @@ void TDiffEqSystem::IntegrationStep(TIntegrateMethod& method, FpGuard& guard, lo
 std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x) {
     if (!IsUser)
         return VirtualRightSideStep(method, h, t, x);
-    // The formula runs straight from the stages: no call through the virtual RightSide per stage.
+    // The formula runs straight from the stages: no call through the virtual RightSide per stage, and the
+    // compilation and the array sizes are seen to once per step instead of at every stage. A bad
+    // dimension is left to the method, which raises its range error before any stage.
+    if (Dimension >= 1 && Dimension <= MaxStepDimension) {
+        if (!Compiled || !Program) [[unlikely]]
+            PrepareFormula(1);
+        FormulaProgram& program = *Program;
+        const auto n = static_cast<std::size_t>(Dimension);
+        const long double* p = Params.data() + 1;
+        if (program.fits(n, MaxParams, n)) [[likely]] {
+            auto f = [&program, p](const long double* X, long double T, long double* DX) {
+                program.evaluateFitted(T, X, p, DX);
+            };
+            return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
+        }
+    }
     auto f = [this](const long double* X, long double T, long double* DX) { FormulaRightSide(X, T, DX); };
     return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
 }
