@@ -108,7 +108,8 @@ void TDiffEqSystem::IntegrationStep(TIntegrateMethod& method, FpGuard& guard, lo
         throw EPrecisionError(SPrecisionError);
 }
 
-std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x) {
+std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h, long double& t,
+                                       long double* x) {
     if (!IsUser)
         return VirtualRightSideStep(method, h, t, x);
     // The formula runs straight from the stages: no call through the virtual RightSide per stage, and the
@@ -233,9 +234,17 @@ inline int PixelOf(long double v) {
 #else
     r = std::llrint(v);
 #endif
-    return static_cast<int>(std::clamp<long long>(r, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+
+} // namespace
+
+int TrajectoryPixel(long double v) {
+    return PixelOf(v);
+}
+
+namespace {
 
 // Paints the segment of the last step of a trajectory, from the previous to the current point.
 //
@@ -350,7 +359,9 @@ private:
 // could not be worked out safely (or the number is beyond a percentage).
 class TGaugeSteps {
 public:
-    bool Due(long double elapsed, long double interval) const { return elapsed >= Next_ || interval != Interval_; }
+    bool Due(long double elapsed, long double interval) const {
+        return elapsed >= Next_ || interval != Interval_;
+    }
     std::int32_t Percent(long double elapsed, long double interval) {
         const std::int32_t percent = GaugePercent(std::fabs(elapsed / interval * 100));
         Interval_ = interval;

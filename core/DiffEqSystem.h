@@ -128,7 +128,8 @@ protected:
     // virtual slot, unless its class declares itself with TCompiledRightSide.
     virtual std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
     // The step through the virtual RightSide, whatever the class.
-    std::int16_t VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
+    std::int16_t VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t,
+                                      long double* x);
     // The right-hand side of a user-defined system: its formula.
     void FormulaRightSide(const long double* X, long double T, long double* DX);
     // The check marks of "&Reverse Time" from the sign of TimeStep.
@@ -164,7 +165,8 @@ public:
     using Base::Base;
 
 protected:
-    std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x) override {
+    std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t,
+                            long double* x) override {
         if (typeid(*this) != typeid(Derived)) [[unlikely]]
             return this->VirtualRightSideStep(method, h, t, x);
         Derived& self = static_cast<Derived&>(*this);
@@ -180,6 +182,11 @@ protected:
 
 // A percentage as the progress gauge takes it: rounded, halves to even.
 std::int32_t GaugePercent(long double percent);
+
+// The pixel of a picture position as the trajectory painter rounds it: RoundToPixel's result (halves to
+// even, held within the int range; EInvalidOp when not finite or beyond the 64-bit range), without a
+// library call for the positions a picture has.
+int TrajectoryPixel(long double v);
 
 // A "%g" number of the slide files (up to 15 significant digits, '.').
 std::string SlideNumber(long double value);

@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -165,8 +165,8 @@ private:
 };
 
 template <TOdeScheme S, typename F>
-std::int16_t TIntegrateMethod::SchemeStep(F& f, std::int32_t N, long double H, long double Eps, long double& T,
-                                          std::span<long double> X) {
+std::int16_t TIntegrateMethod::SchemeStep(F& f, std::int32_t N, long double H, long double Eps,
+                                          long double& T, std::span<long double> X) {
     const long double err = step_detail::RunStep<S>(N, f, Stages_, H, T, X.data());
     // The acceptance test of the methods with an estimate.
     if constexpr (S == TOdeScheme::Euler)
