@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <span>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/Axes2D.h"
 #include "core/DrawingLoop.h"
@@ -257,10 +260,20 @@ namespace {
 // plot rectangle once, and again after every event pass (which may zoom, resize or change the pens):
 // the operations of GetPrevScreenPointF and GetScreenPointF in their order, so they are the same
 // numbers. A plotted axis without a value leaves the painting to those functions, which raise.
+//
+// While it draws one trajectory, the painter may also leave out a thin segment one pixel long (its ends
+// in neighbouring pixels) whose start pixel it has lit already since the last event pass: such a line
+// lights its start pixel alone, in the pen colour that the whole drawing paints with, so it would change
+// nothing. An attractor crosses its own path all the time, and most of its steps are of this kind. The
+// record of lit pixels is dropped at every event pass, where a repaint, a new pen or a new palette may
+// have come.
 class TTrajectoryPainter {
 public:
-    TTrajectoryPainter(TSystem& system, Canvas* canvas1, Canvas* canvas2)
-        : System_(system), Canvas1_(canvas1), Canvas2_(canvas2) {
+    enum class TLitPixels { Ignored, Skipped };
+
+    TTrajectoryPainter(TSystem& system, Canvas* canvas1, Canvas* canvas2,
+                       TLitPixels lit = TLitPixels::Ignored)
+        : System_(system), Canvas1_(canvas1), Canvas2_(canvas2), SkipLit_(lit == TLitPixels::Skipped) {
         Take();
     }
 
@@ -281,6 +294,18 @@ public:
         const TPoint points[2] = {{PixelOf(px), PixelOf(py)}, {PixelOf(cx), PixelOf(cy)}};
         if (points[0] == points[1])
             return;
+        if (!Lit_.empty()) {
+            // Both ends are in the plot rectangle, and so is the start pixel that the line lights.
+            const std::size_t at = static_cast<std::size_t>(points[0].Y - LitTop_) * LitWidth_ +
+                                   static_cast<std::size_t>(points[0].X - LitLeft_);
+            std::uint64_t& word = Lit_[at / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+            const bool onePixel =
+                std::abs(points[1].X - points[0].X) <= 1 && std::abs(points[1].Y - points[0].Y) <= 1;
+            if (onePixel && (word & bit) != 0)
+                return;
+            word |= bit;
+        }
         if (Canvas1_)
             Canvas1_->Polyline(points);
         if (Canvas2_)
@@ -315,6 +340,21 @@ private:
         }
         for (std::size_t i = 0; i < 4; ++i)
             Scale_[i] = System_.Scale[i + 1];
+        TakeLitPixels(r);
+    }
+
+    // An empty record of lit pixels over the plot rectangle, or none for a wide pen or a rectangle too
+    // large to keep one (more than 2^26 pixels).
+    void TakeLitPixels(const TRect& r) {
+        Lit_.clear();
+        const std::int64_t width = std::int64_t{r.Right} - r.Left + 1;
+        const std::int64_t height = std::int64_t{r.Bottom} - r.Top + 1;
+        if (!SkipLit_ || !Thin_ || width <= 0 || height <= 0 || width * height > (std::int64_t{1} << 26))
+            return;
+        LitLeft_ = r.Left;
+        LitTop_ = r.Top;
+        LitWidth_ = static_cast<std::size_t>(width);
+        Lit_.assign(static_cast<std::size_t>((width * height + 63) / 64), 0);
     }
 
     void Position(const std::array<const long double*, 3>& v, long double& x, long double& y) const {
@@ -351,6 +391,11 @@ private:
     std::array<const long double*, 3> Cur_{}, Prev_{};
     std::array<long double, 3> Min_{}, Max_{};
     std::array<long double, 4> Scale_{};
+    bool SkipLit_ = false;
+    std::vector<std::uint64_t>
+        Lit_; // bit (y - LitTop_) · LitWidth_ + (x - LitLeft_): lit since the last pass
+    int LitLeft_ = 0, LitTop_ = 0;
+    std::size_t LitWidth_ = 0;
 };
 
 // The gauge of a trajectory shows GaugePercent(|elapsed / interval · 100|), which only grows with the
@@ -439,7 +484,7 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
     ReserveTrajectory(saver, record, interval, h, pointSize);
     TGaugeSteps gauge;
-    TTrajectoryPainter painter(*this, canvas1, canvas2);
+    TTrajectoryPainter painter(*this, canvas1, canvas2, TTrajectoryPainter::TLitPixels::Skipped);
     FpGuard guard;
     TDrawingLoop loop(canvas1, canvas2, color);
     const auto body = [&] {

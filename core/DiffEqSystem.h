@@ -3,12 +3,15 @@
 // methods, paints the trajectory as a polyline on both canvases and keeps it as one record of the
 // drawing store, from which the picture is redrawn, undone, written to EPS and saved in slides.
 //
-// A built-in system derives from it (or from the Poincaré branches) and overrides RightSide:
+// A built-in system derives from it (or from the Poincaré branches) through TCompiledRightSide, which
+// has the step methods call its right-hand side directly, and overrides RightSide:
 //
-//     void RightSide(const long double* X, long double T, long double* DX) override {
-//         DX[0] = X[1];           // x1' = x2
-//         DX[1] = -X[0];          // x2' = -x1
-//     }
+//     class TMySystem : public TCompiledRightSide<TMySystem, TDiffEqSystem> {
+//         void RightSide(const long double* X, long double T, long double* DX) override {
+//             DX[0] = X[1];           // x1' = x2
+//             DX[1] = -X[0];          // x2' = -x1
+//         }
+//     };
 //
 // Element 0 of X and DX is coordinate 1 (DX[0..Dimension-1] must be written). A user-defined system
 // (CreateUserSystem<TDiffEqSystem>()) leaves RightSide alone: the base runs its compiled formula, with

@@ -11,9 +11,8 @@
 
 namespace tv {
 
-void TIntegrateMethod::CheckStepDimension(std::int32_t N, std::span<long double> X) {
-    if (N < 1 || N > MaxStepDimension || static_cast<std::size_t>(N) > X.size())
-        throw ERangeError();
+void TIntegrateMethod::RangeError() {
+    throw ERangeError();
 }
 
 void TIntegrateMethod::CheckStepArguments(const TRightSide& F, std::int32_t N,

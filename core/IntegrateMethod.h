@@ -152,7 +152,11 @@ protected:
     // Raises the range error for a bad N and the error for an empty right-hand side.
     void CheckStepArguments(const TRightSide& F, std::int32_t N, std::span<long double> X) const;
     // The range check alone.
-    static void CheckStepDimension(std::int32_t N, std::span<long double> X);
+    static void CheckStepDimension(std::int32_t N, std::span<long double> X) {
+        if (N < 1 || N > MaxStepDimension || static_cast<std::size_t>(N) > X.size()) [[unlikely]]
+            RangeError();
+    }
+    [[noreturn]] static void RangeError();
     // One step of scheme S, the arguments checked.
     template <TOdeScheme S, typename F>
     std::int16_t SchemeStep(F& f, std::int32_t N, long double H, long double Eps, long double& T,

@@ -595,8 +595,8 @@ TEST_F(OdeTest, CompiledRightSideDrawsTheSameRecordAndPictureAsTheVirtualOne) {
 }
 
 // The drawing loop paints each segment as the general clipped painter would, pixel for pixel: in the
-// plane and in the oblique view, with a thin and a wide pen, with steps shorter and longer than a pixel
-// and with segments that leave the view.
+// plane and in the oblique view, with a thin and a wide pen, with steps shorter and longer than a pixel,
+// with segments that leave the view, and going round the circle three times over its own pixels.
 TEST_F(OdeTest, DrawingLoopPaintsWhatTheClippedPainterPaints) {
     struct TCase {
         const char* Name;
@@ -621,7 +621,7 @@ TEST_F(OdeTest, DrawingLoopPaintsWhatTheClippedPainterPaints) {
         }
         s.SetScale();
         s.TimeStep = c.Step;
-        s.TimeInterval = 6;
+        s.TimeInterval = 20;
         ImageCanvas drawn1(640, 480), drawn2(640, 480), painted1(640, 480), painted2(640, 480);
         for (Canvas* canvas : {&drawn1, &drawn2, &painted1, &painted2}) {
             canvas->SetPenWidth(c.PenWidth);
