@@ -27,6 +27,7 @@
 #include "platform/Errors.h"
 #include "platform/Extended.h"
 #include "platform/FpGuard.h"
+#include "platform/LinePixels.h"
 #include "platform/NumText.h"
 #include "platform/Pump.h"
 
@@ -261,12 +262,12 @@ namespace {
 // the operations of GetPrevScreenPointF and GetScreenPointF in their order, so they are the same
 // numbers. A plotted axis without a value leaves the painting to those functions, which raise.
 //
-// While it draws one trajectory, the painter may also leave out a thin segment one pixel long (its ends
-// in neighbouring pixels) whose start pixel it has lit already since the last event pass: such a line
-// lights its start pixel alone, in the pen colour that the whole drawing paints with, so it would change
-// nothing. An attractor crosses its own path all the time, and most of its steps are of this kind. The
-// record of lit pixels is dropped at every event pass, where a repaint, a new pen or a new palette may
-// have come.
+// While it draws one trajectory, the painter may also leave out a thin segment inside the plot rectangle
+// whose pixels (ForEachLinePixel's, without the end) it has all lit already since the last event pass:
+// the line would light them again in the pen colour that the whole drawing paints with, and so change
+// nothing. An attractor runs along its own path all the time, and most of its steps are of this kind.
+// The record of lit pixels is dropped at every event pass, where a repaint, a new pen or a new palette
+// may have come.
 class TTrajectoryPainter {
 public:
     enum class TLitPixels { Ignored, Skipped };
@@ -294,18 +295,8 @@ public:
         const TPoint points[2] = {{PixelOf(px), PixelOf(py)}, {PixelOf(cx), PixelOf(cy)}};
         if (points[0] == points[1])
             return;
-        if (!Lit_.empty()) {
-            // Both ends are in the plot rectangle, and so is the start pixel that the line lights.
-            const std::size_t at = static_cast<std::size_t>(points[0].Y - LitTop_) * LitWidth_ +
-                                   static_cast<std::size_t>(points[0].X - LitLeft_);
-            std::uint64_t& word = Lit_[at / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-            const bool onePixel =
-                std::abs(points[1].X - points[0].X) <= 1 && std::abs(points[1].Y - points[0].Y) <= 1;
-            if (onePixel && (word & bit) != 0)
-                return;
-            word |= bit;
-        }
+        if (!Lit_.empty() && !LightsSomethingNew(points[0], points[1]))
+            return;
         if (Canvas1_)
             Canvas1_->Polyline(points);
         if (Canvas2_)
@@ -313,6 +304,27 @@ public:
     }
 
 private:
+    // Marks the pixels that a thin line from a to b lights (both ends in the plot rectangle, and so every
+    // pixel of the line); false when all of them were lit already.
+    bool LightsSomethingNew(TPoint a, TPoint b) {
+        const auto light = [this](int x, int y) {
+            const std::size_t at = static_cast<std::size_t>(y) * LitWidth_ + static_cast<std::size_t>(x);
+            std::uint64_t& word = Lit_[at / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+            const bool fresh = (word & bit) == 0;
+            word |= bit;
+            return fresh;
+        };
+        const int x1 = a.X - LitLeft_, y1 = a.Y - LitTop_;
+        // Most steps move to a neighbouring pixel: the line lights its start alone.
+        if (std::abs(b.X - a.X) <= 1 && std::abs(b.Y - a.Y) <= 1)
+            return light(x1, y1);
+        bool fresh = false;
+        ForEachLinePixel(x1, y1, b.X - LitLeft_, b.Y - LitTop_, static_cast<int>(LitWidth_), LitHeight_,
+                         false, [&](int x, int y) { fresh = light(x, y) || fresh; });
+        return fresh;
+    }
+
     void Take() {
         Passes_ = PumpPasses();
         Thin_ = true;
@@ -354,6 +366,7 @@ private:
         LitLeft_ = r.Left;
         LitTop_ = r.Top;
         LitWidth_ = static_cast<std::size_t>(width);
+        LitHeight_ = static_cast<int>(height);
         Lit_.assign(static_cast<std::size_t>((width * height + 63) / 64), 0);
     }
 
@@ -396,6 +409,7 @@ private:
         Lit_; // bit (y - LitTop_) · LitWidth_ + (x - LitLeft_): lit since the last pass
     int LitLeft_ = 0, LitTop_ = 0;
     std::size_t LitWidth_ = 0;
+    int LitHeight_ = 0;
 };
 
 // The gauge of a trajectory shows GaugePercent(|elapsed / interval · 100|), which only grows with the
