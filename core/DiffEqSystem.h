@@ -159,10 +159,10 @@ protected:
 //     class TLorenzSystem : public TCompiledRightSide<TLorenzSystem, TDiffEqSystem> { ... };
 //
 // Each integration step then runs the method's scheme with TItself::RightSide called directly from the
-// stages (inlined where its body is seen, i.e. in the file that defines it and the constructor), instead
-// of through a virtual call per stage. The numbers are the same: it is the same scheme code. An object
-// of a class derived further, which may have its own RightSide, steps through the virtual call unless
-// that class declares itself too.
+// stages instead of through a virtual call per stage; the step bodies are made where the class's virtual
+// table is, normally in the file that defines RightSide, so the compiler may inline it there. The
+// numbers are the same: it is the same scheme code. An object of a class derived further, which may
+// have its own RightSide, steps through the virtual call unless that class declares itself too.
 template <class Derived, class Base> class TCompiledRightSide : public Base {
 public:
     using Base::Base;
