@@ -1,13 +1,18 @@
 #include "core/DiffEqSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/Axes2D.h"
 #include "core/DrawingLoop.h"
@@ -22,6 +27,7 @@
 #include "platform/Errors.h"
 #include "platform/Extended.h"
 #include "platform/FpGuard.h"
+#include "platform/LinePixels.h"
 #include "platform/NumText.h"
 #include "platform/Pump.h"
 
@@ -74,9 +80,12 @@ void TDiffEqSystem::CreateUser() {
 // ---- The right-hand side ----
 
 void TDiffEqSystem::RightSide(const long double* X, long double t, long double* DX) {
-    if (!IsUser)
-        return;
-    if (!Compiled || !Program)
+    if (IsUser)
+        FormulaRightSide(X, t, DX);
+}
+
+void TDiffEqSystem::FormulaRightSide(const long double* X, long double t, long double* DX) {
+    if (!Compiled || !Program) [[unlikely]]
         PrepareFormula(1);
     const auto n = static_cast<std::size_t>(std::clamp<std::int32_t>(Dimension, 0, MaxDimension));
     // A run-time error raises instead of being shown: otherwise every later evaluation of the drawing
@@ -97,46 +106,46 @@ TIntegrateMethod& TDiffEqSystem::BindMethod() {
 
 void TDiffEqSystem::IntegrationStep(TIntegrateMethod& method, FpGuard& guard, long double& h, long double& t,
                                     long double* x) {
-    const std::int16_t result = method.Step(TRightSide::Of<&TDiffEqSystem::RightSide>(*this), Dimension, h,
-                                            IntegrFault, t, std::span<long double>(x, MaxDimension));
+    const std::int16_t result = MethodStep(method, h, t, x);
     guard.Check();
     if (result != 0)
         throw EPrecisionError(SPrecisionError);
+}
+
+std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h, long double& t,
+                                       long double* x) {
+    if (!IsUser)
+        return VirtualRightSideStep(method, h, t, x);
+    // The formula runs straight from the stages: no call through the virtual RightSide per stage, and the
+    // compilation and the array sizes are seen to once per step instead of at every stage. A bad
+    // dimension is left to the method, which raises its range error before any stage.
+    if (Dimension >= 1 && Dimension <= MaxStepDimension) {
+        if (!Compiled || !Program) [[unlikely]]
+            PrepareFormula(1);
+        FormulaProgram& program = *Program;
+        const auto n = static_cast<std::size_t>(Dimension);
+        const long double* p = Params.data() + 1;
+        if (program.fits(n, MaxParams, n)) [[likely]] {
+            auto f = [&program, p](const long double* X, long double T, long double* DX) {
+                program.evaluateFitted(T, X, p, DX);
+            };
+            return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
+        }
+    }
+    auto f = [this](const long double* X, long double T, long double* DX) { FormulaRightSide(X, T, DX); };
+    return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
+}
+
+std::int16_t TDiffEqSystem::VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t,
+                                                 long double* x) {
+    return method.Step(TRightSide::Of<&TDiffEqSystem::RightSide>(*this), Dimension, h, IntegrFault, t,
+                       std::span<long double>(x, MaxDimension));
 }
 
 void TDiffEqSystem::SetPens(Canvas* canvas1, Canvas* canvas2, TColor color) {
     for (Canvas* c : {canvas1, canvas2})
         if (c)
             c->SetPenColor(color);
-}
-
-void TDiffEqSystem::PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2) {
-    // A segment inside the plot rectangle needs no clipping: the painter would draw exactly the polyline
-    // of its rounded ends (halves to even). With a thin pen a segment whose ends round to one pixel paints
-    // nothing at all (a line leaves out its last pixel). Small steps make most segments of this kind, so
-    // they are told apart here, before the general painter.
-    bool thin = true;
-    for (Canvas* c : {canvas1, canvas2})
-        if (c && c->PenWidth() != 1)
-            thin = false;
-    long double px = 0, py = 0, cx = 0, cy = 0;
-    GetPrevScreenPointF(px, py);
-    GetScreenPointF(cx, cy);
-    const TRect& r = GraphSettings.PlotRect;
-    const auto inside = [&r](long double x, long double y) {
-        return r.Left <= x && x <= r.Right && r.Top <= y && y <= r.Bottom;
-    };
-    if (!thin || !inside(px, py) || !inside(cx, cy)) {
-        DrawSegmentOnCanvases(canvas1, canvas2);
-        return;
-    }
-    const TPoint points[2] = {{static_cast<int>(std::llrint(px)), static_cast<int>(std::llrint(py))},
-                              {static_cast<int>(std::llrint(cx)), static_cast<int>(std::llrint(cy))}};
-    if (points[0] == points[1])
-        return;
-    for (Canvas* c : {canvas1, canvas2})
-        if (c)
-            c->Polyline(points);
 }
 
 void TDiffEqSystem::BackToPreviousPoint() {
@@ -217,6 +226,237 @@ void WriteTrajectoryPoint(TSaver& saver, long double t, const long double* x, st
 
 constexpr std::size_t TrajectoryHeader = 4 + 2 * ExtendedSize;
 
+// The rounding of a picture position to its pixel, as RoundToPixel does it (halves to even, held within
+// the int range), without a library call for the positions a picture has: the processor rounds to
+// nearest, halves to even, as it does for std::llrint.
+inline int PixelOf(long double v) {
+    if (!(std::fabs(v) < 0x1p62L)) [[unlikely]]
+        return RoundToPixel(v);
+    long long r = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+#else
+    r = std::llrint(v);
+#endif
+    return static_cast<int>(
+        std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+int TrajectoryPixel(long double v) {
+    return PixelOf(v);
+}
+
+namespace {
+
+// Paints the segment of the last step of a trajectory, from the previous to the current point.
+//
+// A segment inside the plot rectangle needs no clipping: the painter would draw exactly the polyline of
+// its rounded ends (halves to even). With a thin pen a segment whose ends round to one pixel paints
+// nothing at all (a line leaves out its last pixel, see ForEachLinePixel), so it needs no line call.
+// Small steps make most segments of this kind, so they are told apart here, before the general painter.
+//
+// The positions come from the plotted axes' values through a map taken from the axes, the scale and the
+// plot rectangle once, and again after every event pass (which may zoom, resize or change the pens):
+// the operations of GetPrevScreenPointF and GetScreenPointF in their order, so they are the same
+// numbers. A plotted axis without a value leaves the painting to those functions, which raise.
+//
+// While it draws one trajectory, the painter may also leave out a thin segment inside the plot rectangle
+// whose pixels (ForEachLinePixel's, without the end) it has all lit already since the last event pass:
+// the line would light them again in the pen colour that the whole drawing paints with, and so change
+// nothing. An attractor runs along its own path all the time, and most of its steps are of this kind.
+// The record of lit pixels is dropped at every event pass, where a repaint, a new pen or a new palette
+// may have come.
+class TTrajectoryPainter {
+public:
+    enum class TLitPixels { Ignored, Skipped };
+
+    TTrajectoryPainter(TSystem& system, Canvas* canvas1, Canvas* canvas2,
+                       TLitPixels lit = TLitPixels::Ignored)
+        : System_(system), Canvas1_(canvas1), Canvas2_(canvas2), SkipLit_(lit == TLitPixels::Skipped) {
+        Take();
+    }
+
+    void Paint() {
+        if (PumpPasses() != Passes_) [[unlikely]]
+            Take();
+        if (!Mapped_) [[unlikely]] {
+            PaintUnmapped();
+            return;
+        }
+        long double px = 0, py = 0, cx = 0, cy = 0;
+        Position(Prev_, px, py);
+        Position(Cur_, cx, cy);
+        if (!Thin_ || !Inside(px, py) || !Inside(cx, cy)) {
+            System_.DrawSegmentOnCanvases(Canvas1_, Canvas2_);
+            return;
+        }
+        const TPoint points[2] = {{PixelOf(px), PixelOf(py)}, {PixelOf(cx), PixelOf(cy)}};
+        if (points[0] == points[1])
+            return;
+        if (!Lit_.empty() && !LightsSomethingNew(points[0], points[1]))
+            return;
+        if (Canvas1_)
+            Canvas1_->Polyline(points);
+        if (Canvas2_)
+            Canvas2_->Polyline(points);
+    }
+
+private:
+    // Marks the pixels that a thin line from a to b lights (both ends in the plot rectangle, and so every
+    // pixel of the line); false when all of them were lit already.
+    bool LightsSomethingNew(TPoint a, TPoint b) {
+        const auto light = [this](int x, int y) {
+            const std::size_t at = static_cast<std::size_t>(y) * LitWidth_ + static_cast<std::size_t>(x);
+            std::uint64_t& word = Lit_[at / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+            const bool fresh = (word & bit) == 0;
+            word |= bit;
+            return fresh;
+        };
+        const int x1 = a.X - LitLeft_, y1 = a.Y - LitTop_;
+        // Most steps move to a neighbouring pixel: the line lights its start alone.
+        if (std::abs(b.X - a.X) <= 1 && std::abs(b.Y - a.Y) <= 1)
+            return light(x1, y1);
+        bool fresh = false;
+        ForEachLinePixel(x1, y1, b.X - LitLeft_, b.Y - LitTop_, static_cast<int>(LitWidth_), LitHeight_,
+                         false, [&](int x, int y) { fresh = light(x, y) || fresh; });
+        return fresh;
+    }
+
+    void Take() {
+        Passes_ = PumpPasses();
+        Thin_ = true;
+        for (Canvas* c : {Canvas1_, Canvas2_})
+            if (c && c->PenWidth() != 1)
+                Thin_ = false;
+        const TRect& r = GraphSettings.PlotRect;
+        Left_ = r.Left;
+        Top_ = r.Top;
+        Right_ = r.Right;
+        Bottom_ = r.Bottom;
+        Oblique_ = System_.WindowDim == 3;
+        const int axes = Oblique_ ? 3 : 2;
+        Mapped_ = true;
+        for (int i = 1; i <= axes; ++i) {
+            const TAxis* a = System_.CurAxis[static_cast<std::size_t>(i)];
+            if (!a || !a->Value || !a->PrevValue) {
+                Mapped_ = false;
+                return;
+            }
+            Cur_[i - 1] = a->Value;
+            Prev_[i - 1] = a->PrevValue;
+            Min_[i - 1] = a->Min;
+            Max_[i - 1] = a->Max;
+        }
+        for (std::size_t i = 0; i < 4; ++i)
+            Scale_[i] = System_.Scale[i + 1];
+        TakeLitPixels(r);
+    }
+
+    // An empty record of lit pixels over the plot rectangle, or none for a wide pen or a rectangle too
+    // large to keep one (more than 2^26 pixels).
+    void TakeLitPixels(const TRect& r) {
+        Lit_.clear();
+        const std::int64_t width = std::int64_t{r.Right} - r.Left + 1;
+        const std::int64_t height = std::int64_t{r.Bottom} - r.Top + 1;
+        if (!SkipLit_ || !Thin_ || width <= 0 || height <= 0 || width * height > (std::int64_t{1} << 26))
+            return;
+        LitLeft_ = r.Left;
+        LitTop_ = r.Top;
+        LitWidth_ = static_cast<std::size_t>(width);
+        LitHeight_ = static_cast<int>(height);
+        Lit_.assign(static_cast<std::size_t>((width * height + 63) / 64), 0);
+    }
+
+    void Position(const std::array<const long double*, 3>& v, long double& x, long double& y) const {
+        if (Oblique_) {
+            const long double v2 = *v[1];
+            x = (*v[0] - Min_[0]) * Scale_[0] + (v2 - Min_[1]) * Scale_[1];
+            y = (Max_[2] - *v[2]) * Scale_[2] + (Max_[1] - v2) * Scale_[3];
+        } else {
+            x = (*v[0] - Min_[0]) * Scale_[0] + Left_;
+            y = (Max_[1] - *v[1]) * Scale_[1] + Top_;
+        }
+    }
+
+    bool Inside(long double x, long double y) const {
+        return Left_ <= x && x <= Right_ && Top_ <= y && y <= Bottom_;
+    }
+
+    // Through the system's own functions, which name what is missing.
+    [[gnu::noinline]] void PaintUnmapped() {
+        long double px = 0, py = 0, cx = 0, cy = 0;
+        System_.GetPrevScreenPointF(px, py);
+        System_.GetScreenPointF(cx, cy);
+        System_.DrawSegmentOnCanvases(Canvas1_, Canvas2_);
+    }
+
+    TSystem& System_;
+    Canvas* Canvas1_;
+    Canvas* Canvas2_;
+    std::uint64_t Passes_ = 0;
+    bool Thin_ = true;
+    bool Oblique_ = false;
+    bool Mapped_ = false;
+    long double Left_ = 0, Top_ = 0, Right_ = 0, Bottom_ = 0;
+    std::array<const long double*, 3> Cur_{}, Prev_{};
+    std::array<long double, 3> Min_{}, Max_{};
+    std::array<long double, 4> Scale_{};
+    bool SkipLit_ = false;
+    std::vector<std::uint64_t>
+        Lit_; // bit (y - LitTop_) · LitWidth_ + (x - LitLeft_): lit since the last pass
+    int LitLeft_ = 0, LitTop_ = 0;
+    std::size_t LitWidth_ = 0;
+    int LitHeight_ = 0;
+};
+
+// The gauge of a trajectory shows GaugePercent(|elapsed / interval · 100|), which only grows with the
+// elapsed time: it is worked out again only when the elapsed time comes near the next half percent, where
+// the shown number may change, and at every step where the interval is so large or small that the bound
+// could not be worked out safely (or the number is beyond a percentage).
+class TGaugeSteps {
+public:
+    bool Due(long double elapsed, long double interval) const {
+        return elapsed >= Next_ || interval != Interval_;
+    }
+    std::int32_t Percent(long double elapsed, long double interval) {
+        const std::int32_t percent = GaugePercent(std::fabs(elapsed / interval * 100));
+        Interval_ = interval;
+        const long double size = std::fabs(interval);
+        // Below (p + 1/2)·(1 - 2^-32) percent of the interval the quotient, a few roundings of 2^-64 off,
+        // stays below p + 1/2 and so still rounds to p.
+        if (percent >= 0 && percent <= 100 && size > 0x1p-16000L && size < 0x1p16000L)
+            Next_ = size / 100 * ((percent + 0.5L) * (1 - 0x1p-32L));
+        else
+            Next_ = 0;
+        return percent;
+    }
+
+private:
+    long double Next_ = 0;
+    long double Interval_ = 0;
+};
+
+// Sets memory aside for the points of a drawing ahead, so that the record does not move while it grows;
+// at most 64 MiB, and nothing when even that is not to be had (the record then grows as it goes).
+void ReserveTrajectory(TSaver& saver, std::int32_t record, long double interval, long double h,
+                       std::size_t pointSize) {
+    constexpr std::size_t Cap = std::size_t{64} << 20;
+    // Whatever this estimate raises (a step of almost nothing overflows it) is none of the drawing's faults.
+    FpGuard quiet;
+    const long double steps = interval / std::fabs(h);
+    if (!(steps >= 0 && steps < static_cast<long double>(Cap)))
+        return;
+    const std::size_t bytes = static_cast<std::size_t>(saver.StreamSize(record)) +
+                              (static_cast<std::size_t>(steps) + 2) * pointSize;
+    try {
+        saver.Reserve(record, std::min(bytes, Cap));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 } // namespace
 
 std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
@@ -256,6 +496,9 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     long double h = TimeStep;
     long double elapsed = 0;
     const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
+    ReserveTrajectory(saver, record, interval, h, pointSize);
+    TGaugeSteps gauge;
+    TTrajectoryPainter painter(*this, canvas1, canvas2, TTrajectoryPainter::TLitPixels::Skipped);
     FpGuard guard;
     TDrawingLoop loop(canvas1, canvas2, color);
     const auto body = [&] {
@@ -268,10 +511,11 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
                 h = h < 0 ? -rest : rest;
             IntegrationStep(method, guard, h, T, &X[1]);
             elapsed += std::fabs(h);
-            loop.Progress(GaugePercent(std::fabs(elapsed / TimeInterval * 100)));
+            if (gauge.Due(elapsed, TimeInterval)) [[unlikely]]
+                loop.Progress(gauge.Percent(elapsed, TimeInterval));
             WriteTrajectoryPoint(saver, T, &X[1], n);
 
-            if (loop.Pump()) {
+            if (loop.Pump()) [[unlikely]] {
                 // The picture was replayed from the store meanwhile: carry on from the last stored point
                 // with this drawing's pen.
                 std::copy_n(&X[1], n, &XPrev[1]);
@@ -280,9 +524,9 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
                 T = GetExtended(last);
                 for (std::int32_t i = 1; i <= n; ++i)
                     X[i] = GetExtended(last + ExtendedSize * i);
-                PaintTrajectorySegment(canvas1, canvas2);
+                painter.Paint();
             }
-            PaintTrajectorySegment(canvas1, canvas2);
+            painter.Paint();
             WrapPoint();
             // Tested once the point is drawn, so that a stopped drawing leaves the state on its last
             // drawn (and stored) point.
@@ -321,8 +565,9 @@ std::int16_t TDiffEqSystem::RedrawTrajectories(Canvas* canvas1, Canvas* canvas2)
         SetPens(canvas1, canvas2, color);
         if (!reader.Skip(2 * ExtendedSize) || !ReadTrajectoryPoint(reader, n, TPrev, &XPrev[1]))
             continue;
+        TTrajectoryPainter painter(*this, canvas1, canvas2);
         while (ReadTrajectoryPoint(reader, n, T, &X[1])) {
-            PaintTrajectorySegment(canvas1, canvas2);
+            painter.Paint();
             WrapPoint();
             std::copy_n(&X[1], n, &XPrev[1]);
             TPrev = T;

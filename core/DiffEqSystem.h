@@ -3,12 +3,15 @@
 // methods, paints the trajectory as a polyline on both canvases and keeps it as one record of the
 // drawing store, from which the picture is redrawn, undone, written to EPS and saved in slides.
 //
-// A built-in system derives from it (or from the Poincaré branches) and overrides RightSide:
+// A built-in system derives from it (or from the Poincaré branches) through TCompiledRightSide, which
+// has the step methods call its right-hand side directly, and overrides RightSide:
 //
-//     void RightSide(const long double* X, long double T, long double* DX) override {
-//         DX[0] = X[1];           // x1' = x2
-//         DX[1] = -X[0];          // x2' = -x1
-//     }
+//     class TMySystem : public TCompiledRightSide<TMySystem, TDiffEqSystem> {
+//         void RightSide(const long double* X, long double T, long double* DX) override {
+//             DX[0] = X[1];           // x1' = x2
+//             DX[1] = -X[0];          // x2' = -x1
+//         }
+//     };
 //
 // Element 0 of X and DX is coordinate 1 (DX[0..Dimension-1] must be written). A user-defined system
 // (CreateUserSystem<TDiffEqSystem>()) leaves RightSide alone: the base runs its compiled formula, with
@@ -26,7 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/DrawingReplay.h"
@@ -121,6 +126,15 @@ protected:
     // (EZeroDivide, EOverflow, EInvalidOp), then "Precision error" when the estimate reached IntegrFault.
     void IntegrationStep(TIntegrateMethod& method, FpGuard& guard, long double& h, long double& t,
                          long double* x);
+    // The step itself, with the method's result (1: the estimate reached IntegrFault). A user-defined
+    // system runs its formula from the stages directly; any other system calls RightSide through its
+    // virtual slot, unless its class declares itself with TCompiledRightSide.
+    virtual std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
+    // The step through the virtual RightSide, whatever the class.
+    std::int16_t VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t,
+                                      long double* x);
+    // The right-hand side of a user-defined system: its formula.
+    void FormulaRightSide(const long double* X, long double T, long double* DX);
     // The check marks of "&Reverse Time" from the sign of TimeStep.
     void SyncReverseTimeChecks();
     // The common start of LoadSlide: the file name to read ("" = nothing to do, result 1) and the
@@ -135,16 +149,47 @@ protected:
                                const std::function<bool(const std::vector<TCountValue>&)>& refused);
     // Sets the pens of both canvases.
     static void SetPens(Canvas* canvas1, Canvas* canvas2, TColor color);
-    // DrawSegmentOnCanvases, after a quick look whether the segment would paint anything at all.
-    void PaintTrajectorySegment(Canvas* canvas1, Canvas* canvas2);
     // After a fault that ended a drawing: X[1..Dimension] and T go back to the previous point.
     void BackToPreviousPoint();
+};
+
+// A built-in system declares its right-hand side compiled in by deriving from
+// TCompiledRightSide<TItself, TBase> instead of TBase:
+//
+//     class TLorenzSystem : public TCompiledRightSide<TLorenzSystem, TDiffEqSystem> { ... };
+//
+// Each integration step then runs the method's scheme with TItself::RightSide called directly from the
+// stages instead of through a virtual call per stage; the step bodies are made where the class's virtual
+// table is, normally in the file that defines RightSide, so the compiler may inline it there. The
+// numbers are the same: it is the same scheme code. An object of a class derived further, which may
+// have its own RightSide, steps through the virtual call unless that class declares itself too.
+template <class Derived, class Base> class TCompiledRightSide : public Base {
+public:
+    using Base::Base;
+
+protected:
+    std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t,
+                            long double* x) override {
+        if (typeid(*this) != typeid(Derived)) [[unlikely]]
+            return this->VirtualRightSideStep(method, h, t, x);
+        Derived& self = static_cast<Derived&>(*this);
+        auto f = [&self](const long double* X, long double T, long double* DX) {
+            self.Derived::RightSide(X, T, DX);
+        };
+        return method.StepWith(f, this->Dimension, h, this->IntegrFault, t,
+                               std::span<long double>(x, TSystem::MaxDimension));
+    }
 };
 
 // ---- Helpers of the differential-equation branches ----
 
 // A percentage as the progress gauge takes it: rounded, halves to even.
 std::int32_t GaugePercent(long double percent);
+
+// The pixel of a picture position as the trajectory painter rounds it: RoundToPixel's result (halves to
+// even, held within the int range; EInvalidOp when not finite or beyond the 64-bit range), without a
+// library call for the positions a picture has.
+int TrajectoryPixel(long double v);
 
 // A "%g" number of the slide files (up to 15 significant digits, '.').
 std::string SlideNumber(long double value);

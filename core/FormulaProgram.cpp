@@ -219,4 +219,8 @@ void FormulaProgram::evaluate(long double t, std::span<const long double> x, std
         throw EFormulaRuntime(failure);
 }
 
+void FormulaProgram::throwRuntime(const char* failure) {
+    throw EFormulaRuntime(failure);
+}
+
 } // namespace tv

@@ -74,6 +74,19 @@ public:
     void evaluate(long double t, std::span<const long double> x, std::span<const long double> p,
                   std::span<long double> y);
 
+    // Whether arrays of these sizes are long enough for what the program reads and writes.
+    bool fits(std::size_t x, std::size_t p, std::size_t y) const {
+        return x >= xNeeded_ && p >= pNeeded_ && y >= yNeeded_;
+    }
+    // evaluate for a caller that runs the program many times on arrays whose sizes passed fits() once
+    // (the stages of an integration step): no size test, and inlined into the caller.
+    void evaluateFitted(long double t, const long double* x, const long double* p, long double* y) {
+        const char* const failure =
+            threaded_.run(t, {x, p, y, nullptr, stack_.data(), exprTable_.data(), indexTable_.data()});
+        if (failure != nullptr) [[unlikely]]
+            throwRuntime(failure);
+    }
+
     // Word 0 and the program words it counts.
     const std::vector<int16_t>& code() const { return code_; }
     // Highest parameter index of the text, 0 when none.
@@ -85,6 +98,7 @@ public:
 private:
     FormulaProgram(std::vector<int16_t> code, const FormulaOptions& options);
     bool verify();
+    [[noreturn]] static void throwRuntime(const char* failure);
     // Runs the translated program on arrays of the verified sizes; null or the run-time message.
     const char* runChecked(long double t, std::span<const long double> x, std::span<const long double> p,
                            std::span<long double> y);

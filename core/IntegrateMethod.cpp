@@ -11,61 +11,13 @@
 
 namespace tv {
 
-namespace {
-
-// The schemes see the coordinates as raw arrays; the right-hand side takes them as they are.
-struct TArrayRightSide {
-    const TRightSide& F;
-    void operator()(const long double* x, long double t, TStepVector& dx) const { F(x, t, dx.data()); }
-    void operator()(const TStepVector& x, long double t, TStepVector& dx) const { F(x.data(), t, dx.data()); }
-};
-
-enum class TOdeScheme { England, Merson, Euler };
-
-// The step bodies take the number of coordinates as a compile-time constant, so that the coordinate loops
-// unroll; systems have few variables, and each count up to MaxStepDimension gets its own copy. A body
-// returns the estimate's maximum norm (0 without an estimate).
-using TStepBody = long double (*)(const TRightSide& F, TStepStages<TStepVector>& w, long double h,
-                                  long double& T, long double* x);
-
-template <TOdeScheme S, std::size_t n>
-long double StepBody(const TRightSide& F, TStepStages<TStepVector>& w, long double h, long double& T,
-                     long double* x) {
-    TArrayRightSide f{F};
-    const std::integral_constant<std::size_t, n> count;
-    if constexpr (S == TOdeScheme::England)
-        return schemes::England(f, w, count, x, x, T, h);
-    else if constexpr (S == TOdeScheme::Merson)
-        return schemes::Merson(f, w, count, x, x, T, h);
-    else {
-        schemes::Euler(f, w, count, x, x, T, h);
-        return 0;
-    }
+void TIntegrateMethod::RangeError() {
+    throw ERangeError();
 }
-
-template <TOdeScheme S, std::size_t... K>
-constexpr std::array<TStepBody, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
-    return {&StepBody<S, K + 1>...};
-}
-
-template <TOdeScheme S>
-long double RunStep(std::int32_t N, const TRightSide& F, TStepStages<TStepVector>& w, long double h,
-                    long double& T, std::span<long double> X) {
-    static constexpr auto table = BodyTable<S>(std::make_index_sequence<MaxStepDimension>{});
-    return table[static_cast<std::size_t>(N - 1)](F, w, h, T, X.data());
-}
-
-// The acceptance test of the methods with an estimate.
-std::int16_t EstimateReached(long double err, long double Eps) {
-    return err >= Eps ? 1 : 0;
-}
-
-} // namespace
 
 void TIntegrateMethod::CheckStepArguments(const TRightSide& F, std::int32_t N,
                                           std::span<long double> X) const {
-    if (N < 1 || N > MaxStepDimension || static_cast<std::size_t>(N) > X.size())
-        throw ERangeError();
+    CheckStepDimension(N, X);
     if (!F)
         throw Exception("Integration method \"" + Name + "\" has no right-hand side");
 }
@@ -78,37 +30,36 @@ void TIntegrateMethod::StepChecked(const TRightSide& F, FpGuard& guard, std::int
         throw EPrecisionError();
 }
 
-TRungeKutta4::TRungeKutta4() : TIntegrateMethod("R-K 4th order") {}
+TRungeKutta4::TRungeKutta4() : TIntegrateMethod("R-K 4th order", TOdeScheme::England) {}
 
 std::int16_t TRungeKutta4::Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps,
                                 long double& T, std::span<long double> X) {
     CheckStepArguments(F, N, X);
-    return EstimateReached(RunStep<TOdeScheme::England>(N, F, Stages_, H, T, X), Eps);
+    return SchemeStep<TOdeScheme::England>(F, N, H, Eps, T, X);
 }
 
 bool TRungeKutta4::HasErrorEstimate() const {
     return true;
 }
 
-TRungeKutta4_m::TRungeKutta4_m() : TIntegrateMethod("Merson") {}
+TRungeKutta4_m::TRungeKutta4_m() : TIntegrateMethod("Merson", TOdeScheme::Merson) {}
 
 std::int16_t TRungeKutta4_m::Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps,
                                   long double& T, std::span<long double> X) {
     CheckStepArguments(F, N, X);
-    return EstimateReached(RunStep<TOdeScheme::Merson>(N, F, Stages_, H, T, X), Eps);
+    return SchemeStep<TOdeScheme::Merson>(F, N, H, Eps, T, X);
 }
 
 bool TRungeKutta4_m::HasErrorEstimate() const {
     return true;
 }
 
-TRungeKutta1::TRungeKutta1() : TIntegrateMethod("R-K 1st order (Euler)") {}
+TRungeKutta1::TRungeKutta1() : TIntegrateMethod("R-K 1st order (Euler)", TOdeScheme::Euler) {}
 
-std::int16_t TRungeKutta1::Step(const TRightSide& F, std::int32_t N, long double& H, long double,
+std::int16_t TRungeKutta1::Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps,
                                 long double& T, std::span<long double> X) {
     CheckStepArguments(F, N, X);
-    RunStep<TOdeScheme::Euler>(N, F, Stages_, H, T, X);
-    return 0;
+    return SchemeStep<TOdeScheme::Euler>(F, N, H, Eps, T, X);
 }
 
 bool TRungeKutta1::HasErrorEstimate() const {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -59,9 +60,58 @@ private:
     void* Object_ = nullptr;
 };
 
+// The scheme a method object steps with; Other for a method class of its own, which only has Step.
+enum class TOdeScheme { England, Merson, Euler, Other };
+
+namespace step_detail {
+
+// The schemes see the coordinates as raw arrays or stage vectors; the right-hand side takes pointers.
+template <typename F> struct TArrayCall {
+    F& f;
+    void operator()(const long double* x, long double t, TStepVector& dx) const { f(x, t, dx.data()); }
+    void operator()(const TStepVector& x, long double t, TStepVector& dx) const { f(x.data(), t, dx.data()); }
+};
+
+// One step body per scheme, right-hand side type and number of coordinates; the count is a compile-time
+// constant, so that the coordinate loops unroll (systems have few variables). A body returns the
+// estimate's maximum norm (0 without an estimate).
+template <TOdeScheme S, typename F, std::size_t n>
+long double StepBody(F& f, TStepStages<TStepVector>& w, long double h, long double& T, long double* x) {
+    TArrayCall<F> call{f};
+    const std::integral_constant<std::size_t, n> count;
+    if constexpr (S == TOdeScheme::England)
+        return schemes::England(call, w, count, x, x, T, h);
+    else if constexpr (S == TOdeScheme::Merson)
+        return schemes::Merson(call, w, count, x, x, T, h);
+    else {
+        schemes::Euler(call, w, count, x, x, T, h);
+        return 0;
+    }
+}
+
+template <typename F>
+using TStepBody = long double (*)(F& f, TStepStages<TStepVector>& w, long double h, long double& T,
+                                  long double* x);
+
+template <TOdeScheme S, typename F, std::size_t... K>
+constexpr std::array<TStepBody<F>, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
+    return {&StepBody<S, F, K + 1>...};
+}
+
+// The body for n = N (1..MaxStepDimension, checked by the caller).
+template <TOdeScheme S, typename F>
+long double RunStep(std::int32_t N, F& f, TStepStages<TStepVector>& w, long double h, long double& T,
+                    long double* x) {
+    static constexpr auto table = BodyTable<S, F>(std::make_index_sequence<MaxStepDimension>{});
+    return table[static_cast<std::size_t>(N - 1)](f, w, h, T, x);
+}
+
+} // namespace step_detail
+
 class TIntegrateMethod {
 public:
-    explicit TIntegrateMethod(std::string name) : Name(std::move(name)) {}
+    explicit TIntegrateMethod(std::string name, TOdeScheme scheme = TOdeScheme::Other)
+        : Name(std::move(name)), Scheme_(scheme) {}
     virtual ~TIntegrateMethod() = default;
     TIntegrateMethod(const TIntegrateMethod&) = delete;
     TIntegrateMethod& operator=(const TIntegrateMethod&) = delete;
@@ -74,11 +124,20 @@ public:
     // a time (no right-hand side may step with the method that is calling it).
     virtual std::int16_t Step(const TRightSide& F, std::int32_t N, long double& H, long double Eps,
                               long double& T, std::span<long double> X) = 0;
+    // The same step with a right-hand side whose type is known where the step is made: any object
+    // callable as f(const long double* X, long double T, long double* DX). Its calls in the stages are
+    // direct, and inlined where the compiler sees its body, so a compiled system's step costs what the
+    // scheme written out by hand would; the arithmetic is the same code as Step's, so are the numbers.
+    // A method of a class of its own steps through Step.
+    template <typename F>
+    std::int16_t StepWith(F& f, std::int32_t N, long double& H, long double Eps, long double& T,
+                          std::span<long double> X);
     // Whether Step computes an error estimate, i.e. whether Eps means anything to it.
     virtual bool HasErrorEstimate() const = 0;
     // The per-coordinate error estimate of the last step (zeros before any step and for a method
     // without an estimate).
     std::span<const long double, MaxStepDimension> Estimate() const { return Stages_.E; }
+    TOdeScheme Scheme() const { return Scheme_; }
 
     // How the computing loops take a step: Step, then the floating-point faults that the step raised
     // (EZeroDivide, EOverflow, EInvalidOp through guard; they take precedence, since a fault usually
@@ -92,9 +151,52 @@ public:
 protected:
     // Raises the range error for a bad N and the error for an empty right-hand side.
     void CheckStepArguments(const TRightSide& F, std::int32_t N, std::span<long double> X) const;
+    // The range check alone.
+    static void CheckStepDimension(std::int32_t N, std::span<long double> X) {
+        if (N < 1 || N > MaxStepDimension || static_cast<std::size_t>(N) > X.size()) [[unlikely]]
+            RangeError();
+    }
+    [[noreturn]] static void RangeError();
+    // One step of scheme S, the arguments checked.
+    template <TOdeScheme S, typename F>
+    std::int16_t SchemeStep(F& f, std::int32_t N, long double H, long double Eps, long double& T,
+                            std::span<long double> X);
 
     TStepStages<TStepVector> Stages_{};
+
+private:
+    TOdeScheme Scheme_;
 };
+
+template <TOdeScheme S, typename F>
+std::int16_t TIntegrateMethod::SchemeStep(F& f, std::int32_t N, long double H, long double Eps,
+                                          long double& T, std::span<long double> X) {
+    const long double err = step_detail::RunStep<S>(N, f, Stages_, H, T, X.data());
+    // The acceptance test of the methods with an estimate.
+    if constexpr (S == TOdeScheme::Euler)
+        return 0;
+    else
+        return err >= Eps ? 1 : 0;
+}
+
+template <typename F>
+std::int16_t TIntegrateMethod::StepWith(F& f, std::int32_t N, long double& H, long double Eps, long double& T,
+                                        std::span<long double> X) {
+    switch (Scheme_) {
+    case TOdeScheme::England:
+        CheckStepDimension(N, X);
+        return SchemeStep<TOdeScheme::England>(f, N, H, Eps, T, X);
+    case TOdeScheme::Merson:
+        CheckStepDimension(N, X);
+        return SchemeStep<TOdeScheme::Merson>(f, N, H, Eps, T, X);
+    case TOdeScheme::Euler:
+        CheckStepDimension(N, X);
+        return SchemeStep<TOdeScheme::Euler>(f, N, H, Eps, T, X);
+    case TOdeScheme::Other:
+        break;
+    }
+    return Step(TRightSide::Of(f), N, H, Eps, T, X);
+}
 
 class TRungeKutta4 final : public TIntegrateMethod {
 public:

@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TBrSystem : public TDiffEqSystem {
+class TBrSystem : public TCompiledRightSide<TBrSystem, TDiffEqSystem> {
 public:
     TBrSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

@@ -8,7 +8,7 @@
 
 namespace tv {
 
-class TChuaSystem : public TDiffEqSystem {
+class TChuaSystem : public TCompiledRightSide<TChuaSystem, TDiffEqSystem> {
 public:
     TChuaSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

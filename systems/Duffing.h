@@ -7,7 +7,7 @@
 
 namespace tv {
 
-class TDuffingSystem : public TDiffEq3_2System {
+class TDuffingSystem : public TCompiledRightSide<TDuffingSystem, TDiffEq3_2System> {
 public:
     TDuffingSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

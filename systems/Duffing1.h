@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TDuffing1System : public TDiffEq3_2FrBoundSystem {
+class TDuffing1System : public TCompiledRightSide<TDuffing1System, TDiffEq3_2FrBoundSystem> {
 public:
     TDuffing1System();
     void RightSide(const long double* x, long double t, long double* dx) override;

@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TDuffing2System : public TDiffEq3_2System {
+class TDuffing2System : public TCompiledRightSide<TDuffing2System, TDiffEq3_2System> {
 public:
     TDuffing2System();
     void RightSide(const long double* x, long double t, long double* dx) override;

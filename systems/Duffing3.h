@@ -7,7 +7,7 @@
 
 namespace tv {
 
-class TDuffing3System : public TDiffEq3_2System {
+class TDuffing3System : public TCompiledRightSide<TDuffing3System, TDiffEq3_2System> {
 public:
     TDuffing3System();
     void RightSide(const long double* x, long double t, long double* dx) override;

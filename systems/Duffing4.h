@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TDuffing4System : public TDiffEq3_2FrBoundSystem {
+class TDuffing4System : public TCompiledRightSide<TDuffing4System, TDiffEq3_2FrBoundSystem> {
 public:
     TDuffing4System();
     void RightSide(const long double* x, long double t, long double* dx) override;

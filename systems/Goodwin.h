@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TGoodwinSystem : public TDiffEq3_2FrBoundSystem {
+class TGoodwinSystem : public TCompiledRightSide<TGoodwinSystem, TDiffEq3_2FrBoundSystem> {
 public:
     TGoodwinSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

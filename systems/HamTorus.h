@@ -8,7 +8,7 @@
 
 namespace tv {
 
-class THamiltonTorusSystem : public TDiffEq3_2OnTorus2PiSystem {
+class THamiltonTorusSystem : public TCompiledRightSide<THamiltonTorusSystem, TDiffEq3_2OnTorus2PiSystem> {
 public:
     THamiltonTorusSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

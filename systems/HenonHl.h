@@ -13,7 +13,7 @@
 
 namespace tv {
 
-class THenonHeilesSystem : public TDiffEqSpecMapSystem {
+class THenonHeilesSystem : public TCompiledRightSide<THenonHeilesSystem, TDiffEqSpecMapSystem> {
 public:
     THenonHeilesSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

@@ -7,7 +7,7 @@
 
 namespace tv {
 
-class TKVSystem : public TDiffEqSystem {
+class TKVSystem : public TCompiledRightSide<TKVSystem, TDiffEqSystem> {
 public:
     TKVSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

@@ -9,7 +9,7 @@
 
 namespace tv {
 
-class TKeplerSystem : public TDiffEq3_2System {
+class TKeplerSystem : public TCompiledRightSide<TKeplerSystem, TDiffEq3_2System> {
 public:
     TKeplerSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

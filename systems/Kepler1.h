@@ -12,7 +12,7 @@
 
 namespace tv {
 
-class TKepler1System : public TDiffEq3_2System {
+class TKepler1System : public TCompiledRightSide<TKepler1System, TDiffEq3_2System> {
 public:
     TKepler1System();
     void RightSide(const long double* x, long double t, long double* dx) override;

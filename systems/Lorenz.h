@@ -5,7 +5,7 @@
 
 namespace tv {
 
-class TLorenzSystem : public TDiffEqSystem {
+class TLorenzSystem : public TCompiledRightSide<TLorenzSystem, TDiffEqSystem> {
 public:
     TLorenzSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

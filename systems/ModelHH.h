@@ -10,7 +10,7 @@
 
 namespace tv {
 
-class TModelHHSystem : public TDiffEq3_2System {
+class TModelHHSystem : public TCompiledRightSide<TModelHHSystem, TDiffEq3_2System> {
 public:
     TModelHHSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

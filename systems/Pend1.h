@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TPendulum1System : public TPendulumSystem {
+class TPendulum1System : public TCompiledRightSide<TPendulum1System, TPendulumSystem> {
 public:
     TPendulum1System();
     void RightSide(const long double* x, long double t, long double* dx) override;

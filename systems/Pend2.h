@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TPendulum2System : public TPendulumSystem {
+class TPendulum2System : public TCompiledRightSide<TPendulum2System, TPendulumSystem> {
 public:
     TPendulum2System();
     void RightSide(const long double* x, long double t, long double* dx) override;

@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TPendulum3System : public TPendulumSystem {
+class TPendulum3System : public TCompiledRightSide<TPendulum3System, TPendulumSystem> {
 public:
     TPendulum3System();
     void RightSide(const long double* x, long double t, long double* dx) override;

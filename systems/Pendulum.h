@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TPendulumSystem : public TDiffEq3_2OnCyl2PiSystem {
+class TPendulumSystem : public TCompiledRightSide<TPendulumSystem, TDiffEq3_2OnCyl2PiSystem> {
 public:
     TPendulumSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

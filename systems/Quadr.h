@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TQuadrSystem : public TDiffEq3_2System {
+class TQuadrSystem : public TCompiledRightSide<TQuadrSystem, TDiffEq3_2System> {
 public:
     TQuadrSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

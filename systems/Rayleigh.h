@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class TRayleighSystem : public TDiffEq3_2System {
+class TRayleighSystem : public TCompiledRightSide<TRayleighSystem, TDiffEq3_2System> {
 public:
     TRayleighSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

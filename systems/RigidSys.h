@@ -18,7 +18,7 @@
 
 namespace tv {
 
-class TRigidBodySystem : public TDiffEqSpecMapSystem {
+class TRigidBodySystem : public TCompiledRightSide<TRigidBodySystem, TDiffEqSpecMapSystem> {
 public:
     // The Andoyer variables in the order the records keep them.
     using TAndoyer = std::array<long double, 7>;

@@ -5,7 +5,7 @@
 
 namespace tv {
 
-class TRoesslerSystem : public TDiffEqSystem {
+class TRoesslerSystem : public TCompiledRightSide<TRoesslerSystem, TDiffEqSystem> {
 public:
     TRoesslerSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

@@ -9,7 +9,7 @@
 
 namespace tv {
 
-class TVolterraSystem : public TDiffEqSystem {
+class TVolterraSystem : public TCompiledRightSide<TVolterraSystem, TDiffEqSystem> {
 public:
     TVolterraSystem();
     void RightSide(const long double* x, long double t, long double* dx) override;

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "OdeTestSupport.h"
+#include "core/Axes2D.h"
+#include "core/DrawingLoop.h"
 #include "core/EPSFile.h"
 #include "core/FormulaProgram.h"
 #include "core/ProgressGauge.h"
@@ -532,6 +534,183 @@ TEST_F(OdeTest, ErrorBoundReadFromASlideCountsByItsSize) {
             EXPECT_EQ(s.IntegrFault, c.bound);
             EXPECT_EQ(s.Draw(&screen, &picture), 1);
         }
+    }
+}
+
+// ---- The compiled step and the painting of the drawing loop ----
+
+// The oscillator declared compiled in, as the built-in systems declare themselves.
+class TCompiledOscillator : public TCompiledRightSide<TCompiledOscillator, TDiffEqSystem> {
+public:
+    TCompiledOscillator() {
+        SetDimension(2);
+        Name = "Compiled oscillator";
+        testing::SetPlaneAxes(*this, DrawTypes::Traject);
+        X[1] = 1;
+        X[2] = 0;
+    }
+    void RightSide(const long double* x, long double, long double* dx) override {
+        dx[0] = x[1];
+        dx[1] = -x[0];
+    }
+};
+
+// A class derived further with a right-hand side of its own, x2' = -4 x1, that does not declare itself.
+class TFasterOscillator : public TCompiledOscillator {
+public:
+    void RightSide(const long double* x, long double, long double* dx) override {
+        dx[0] = x[1];
+        dx[1] = -4 * x[0];
+    }
+};
+
+TEST_F(OdeTest, CompiledRightSideDrawsTheSameRecordAndPictureAsTheVirtualOne) {
+    for (TIntegrateMethod* method : {RungeKutta4Method, MersonMethod, EulerMethod}) {
+        SCOPED_TRACE(method->Name);
+        DrawingSaver->Clear();
+        ImageCanvas virtualScreen(640, 480), virtualPicture(640, 480);
+        TOscillator reference;
+        reference.Method = method;
+        reference.TimeInterval = 7;
+        reference.IntegrFault = 1;
+        ASSERT_EQ(reference.Draw(&virtualScreen, &virtualPicture), 1);
+        TCompiledOscillator s;
+        s.Method = method;
+        s.TimeInterval = 7;
+        s.IntegrFault = 1;
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+        EXPECT_EQ(Record(1), Record(0));
+        EXPECT_EQ(s.X, reference.X);
+        EXPECT_EQ(s.T, reference.T);
+        EXPECT_TRUE(picture.Image() == virtualPicture.Image());
+        EXPECT_TRUE(screen.Image() == virtualScreen.Image());
+    }
+    // The further class is stepped with its own right-hand side: x1 = cos 2t, x2 = -2 sin 2t, within the
+    // phase lag t·2^5·h^4/120 ≈ 2.7e-9 of the fourth-order method (its base's would give cos 1).
+    TFasterOscillator faster;
+    faster.TimeInterval = 1;
+    ASSERT_EQ(faster.Draw(&screen, &picture), 1);
+    EXPECT_NEAR(faster.X[1], std::cos(2.0L), 1e-8L);
+    EXPECT_NEAR(faster.X[2], -2 * std::sin(2.0L), 1e-8L);
+}
+
+// The drawing loop paints each segment as the general clipped painter would, pixel for pixel: in the
+// plane and in the oblique view, with a thin and a wide pen, with steps shorter and longer than a pixel,
+// with segments that leave the view, and going round the circle three times over its own pixels.
+TEST_F(OdeTest, DrawingLoopPaintsWhatTheClippedPainterPaints) {
+    struct TCase {
+        const char* Name;
+        bool Oblique;
+        int PenWidth;
+        long double Step;
+        long double Range;
+    };
+    const TCase cases[] = {
+        {"plane, short steps", false, 1, 0.0007L, 2},        {"plane, long steps", false, 1, 0.02L, 2},
+        {"plane, leaving the view", false, 1, 0.003L, 0.8L}, {"plane, wide pen", false, 3, 0.003L, 0.8L},
+        {"oblique, short steps", true, 1, 0.0007L, 0.8L},    {"oblique, wide pen", true, 2, 0.01L, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DrawingSaver->Clear();
+        TOscillator s;
+        testing::SetPlaneAxes(s, DrawTypes::Traject, c.Range);
+        if (c.Oblique) {
+            s.CurAxis[3] = &s.Axis(DrawTypes::Traject, 3);
+            s.WindowDim = 3;
+        }
+        s.SetScale();
+        s.TimeStep = c.Step;
+        s.TimeInterval = 20;
+        ImageCanvas drawn1(640, 480), drawn2(640, 480), painted1(640, 480), painted2(640, 480);
+        for (Canvas* canvas : {&drawn1, &drawn2, &painted1, &painted2}) {
+            canvas->SetPenWidth(c.PenWidth);
+            canvas->SetPenColor(GraphSettings.DrawColor);
+        }
+        ASSERT_EQ(s.Draw(&drawn1, &drawn2), 1);
+
+        const std::int32_t points = PointCount(Store(), 0, 2);
+        ASSERT_GT(points, 100);
+        for (std::int32_t k = 1; k < points; ++k) {
+            s.TPrev = PointValue(Store(), 0, 2, k - 1, 0);
+            s.XPrev[1] = PointValue(Store(), 0, 2, k - 1, 1);
+            s.XPrev[2] = PointValue(Store(), 0, 2, k - 1, 2);
+            s.T = PointValue(Store(), 0, 2, k, 0);
+            s.X[1] = PointValue(Store(), 0, 2, k, 1);
+            s.X[2] = PointValue(Store(), 0, 2, k, 2);
+            s.DrawSegmentOnCanvases(&painted1, &painted2);
+        }
+        EXPECT_TRUE(drawn1.Image() == painted1.Image());
+        EXPECT_TRUE(drawn2.Image() == painted2.Image());
+        EXPECT_FALSE(painted1.Image() == ImageCanvas(640, 480).Image()) << "something was painted";
+    }
+}
+
+// The painter's rounding is RoundToPixel's: halves to even, held within the int range, a fault beyond.
+TEST(TrajectoryPixelTest, RoundsAsRoundToPixel) {
+    const struct {
+        long double Value;
+        int Pixel;
+    } cases[] = {
+        {0, 0},
+        {0.5L, 0},
+        {1.5L, 2},
+        {2.5L, 2},
+        {-0.5L, 0},
+        {-1.5L, -2},
+        {-2.5L, -2},
+        {0.49999999999999999L, 0},
+        {639.5L, 640},
+        {-0.50000000000000001L, -1},
+        {2147483646.5L, 2147483646},
+        {2147483647.5L, 2147483647},
+        {-2147483648.5L, -2147483648},
+        {1e12L, 2147483647},
+        {-1e12L, -2147483647 - 1},
+        {0x1p62L, 2147483647},
+        {-0x1p63L, -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.Value));
+        EXPECT_EQ(TrajectoryPixel(c.Value), c.Pixel);
+        EXPECT_EQ(RoundToPixel(c.Value), c.Pixel);
+    }
+    for (const long double bad :
+         {0x1p63L, 1e30L, -1e30L, static_cast<long double>(INFINITY), static_cast<long double>(NAN)}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_THROW(TrajectoryPixel(bad), EInvalidOp) << static_cast<double>(bad);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// The gauge shows the share of the interval integrated, rounded with halves to even, from the step that
+// reaches it: with 128 steps of 1/128, percent p first shows at the first k with round(100 k / 128) = p.
+TEST_F(OdeTest, GaugeShowsEachPercentAtTheStepThatReachesIt) {
+    struct TRecordingGauge final : TProgressGauge {
+        TOscillator* System = nullptr;
+        std::vector<std::pair<long double, std::int32_t>> Shown;
+        void SetProgress(std::int32_t value) override { Shown.emplace_back(System->T, value); }
+        std::int32_t Progress() const override { return Shown.empty() ? 0 : Shown.back().second; }
+    };
+    for (const long double step : {0x1p-7L, -0x1p-7L}) {
+        SCOPED_TRACE(static_cast<double>(step));
+        TOscillator s;
+        s.T = 0;
+        s.TimeStep = step;
+        s.TimeInterval = step < 0 ? -1 : 1;
+        TRecordingGauge gauge;
+        gauge.System = &s;
+        SetProgressGauges(&gauge, nullptr, nullptr);
+        const std::int16_t drawn = s.Draw(&screen, &picture);
+        SetProgressGauges(nullptr, nullptr, nullptr);
+        ASSERT_EQ(drawn, 1);
+        std::vector<std::pair<long double, std::int32_t>> expected;
+        for (std::int64_t k = 1; k <= 128; ++k) {
+            const std::int32_t percent = RoundRatio(100 * k, 128);
+            if (expected.empty() || expected.back().second != percent)
+                expected.emplace_back(std::copysign(k / 128.0L, step), percent);
+        }
+        EXPECT_EQ(gauge.Shown, expected);
     }
 }
 

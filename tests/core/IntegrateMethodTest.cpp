@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -117,6 +118,13 @@ TStepper MethodStepper(const std::string& name) {
     };
 }
 
+// The same with the right-hand side's type known to the step, as a compiled system steps.
+TStepper DirectStepper(const std::string& name) {
+    return [name](TProblem& p, long double& t, long double h, std::vector<long double>& x) {
+        EXPECT_EQ(IntegrateMethodList.Find(name)->StepWith(p.F, p.N, h, 1.0L, t, x), 0);
+    };
+}
+
 // The schemes over a grid state as the parabolic systems use it: several independent copies of the
 // problem (nodes), stored variable by variable like a list of matrices, stepped from one grid into a
 // second one and swapped.
@@ -205,6 +213,9 @@ TEST_F(IntegrateMethodTest, EveryMethodConvergesWithItsOrder) {
         {kRK4, MethodStepper(kRK4), 4, 20},
         {kMerson, MethodStepper(kMerson), 4, 20},
         {kEuler, MethodStepper(kEuler), 1, 400},
+        {kRK4 + " direct", DirectStepper(kRK4), 4, 20},
+        {kMerson + " direct", DirectStepper(kMerson), 4, 20},
+        {kEuler + " direct", DirectStepper(kEuler), 1, 400},
         {"England over a grid", GridStepper(TGridScheme::England), 4, 20},
         {"Merson over a grid", GridStepper(TGridScheme::Merson), 4, 20},
         {"Euler over a grid", GridStepper(TGridScheme::Euler), 1, 400},
@@ -222,22 +233,30 @@ TEST_F(IntegrateMethodTest, EveryMethodConvergesWithItsOrder) {
             }
 }
 
-// The grid instantiation computes exactly what the method objects compute, step after step.
-TEST_F(IntegrateMethodTest, GridAndVectorInstantiationsAgreeBitForBit) {
+// The grid instantiation and the direct step compute exactly what the method objects compute, step after
+// step, the estimate included.
+TEST_F(IntegrateMethodTest, GridDirectAndVectorInstantiationsAgreeBitForBit) {
     const std::pair<std::string, TGridScheme> pairs[] = {
         {kRK4, TGridScheme::England}, {kMerson, TGridScheme::Merson}, {kEuler, TGridScheme::Euler}};
     for (const auto& [name, scheme] : pairs)
         for (TProblem& p : Problems()) {
             SCOPED_TRACE(name + " on " + p.Name);
-            std::vector<long double> a = p.Exact(p.T0), b = a;
-            long double ta = p.T0, tb = p.T0;
-            const TStepper ode = MethodStepper(name), grid = GridStepper(scheme);
+            std::vector<long double> a = p.Exact(p.T0), b = a, c = a;
+            long double ta = p.T0, tb = p.T0, tc = p.T0;
+            const TStepper ode = MethodStepper(name), grid = GridStepper(scheme),
+                           direct = DirectStepper(name);
             for (int k = 0; k < 7; ++k) {
                 ode(p, ta, 0.05L, a);
+                const std::vector<long double> estimate(Method(name).Estimate().begin(),
+                                                        Method(name).Estimate().end());
                 grid(p, tb, 0.05L, b);
+                direct(p, tc, 0.05L, c);
+                EXPECT_TRUE(std::equal(estimate.begin(), estimate.end(), Method(name).Estimate().begin()));
             }
             EXPECT_EQ(a, b);
             EXPECT_EQ(ta, tb);
+            EXPECT_EQ(a, c);
+            EXPECT_EQ(ta, tc);
         }
 }
 
@@ -392,6 +411,7 @@ TEST_F(IntegrateMethodTest, BadDimensionOrMissingRightSideIsRefusedBeforeTheStep
             } catch (const Exception& e) {
                 EXPECT_STREQ(e.what(), "Range check error");
             }
+            EXPECT_THROW(m.StepWith(count, c.N, h, 1, t, x), ERangeError);
             EXPECT_EQ(calls, 0);
             EXPECT_EQ(t, 0);
             EXPECT_EQ(x, std::vector<long double>(c.XSize, 5));
@@ -502,6 +522,36 @@ TEST_F(IntegrateMethodTest, CheckedStepReportsFloatingPointFaultsBeforeThePrecis
         EXPECT_THROW(m.StepChecked(rhs, guard, 1, h, 1e-3L, t, x), EZeroDivide);
         guard.Clear();
     }
+}
+
+// A method of a class of its own knows no scheme: a direct step goes through its Step, with the same
+// right-hand side, and refuses a bad dimension there.
+TEST(RightSideTest, DirectStepOfAMethodOfItsOwnGoesThroughItsStep) {
+    struct THalfStep final : TIntegrateMethod {
+        THalfStep() : TIntegrateMethod("Half") {}
+        std::int16_t Step(const TRightSide& F, std::int32_t N, long double& H, long double, long double& T,
+                          std::span<long double> X) override {
+            CheckStepArguments(F, N, X);
+            TStepVector dx{};
+            F(X.data(), T, dx.data());
+            for (std::int32_t i = 0; i < N; ++i)
+                X[static_cast<std::size_t>(i)] += H / 2 * dx[static_cast<std::size_t>(i)];
+            T += H;
+            ++Steps;
+            return 1;
+        }
+        bool HasErrorEstimate() const override { return false; }
+        int Steps = 0;
+    } method;
+    EXPECT_EQ(method.Scheme(), TOdeScheme::Other);
+    auto f = [](const long double* X, long double, long double* DX) { DX[0] = 2 * X[0]; };
+    std::array<long double, 1> x{3};
+    long double t = 0, h = 0.5L;
+    EXPECT_EQ(method.StepWith(f, 1, h, 1, t, x), 1);
+    EXPECT_EQ(method.Steps, 1);
+    EXPECT_EQ(x[0], 4.5L); // 3 + 0.5/2 · 6
+    EXPECT_EQ(t, 0.5L);
+    EXPECT_THROW(method.StepWith(f, 2, h, 1, t, x), ERangeError);
 }
 
 TEST(RightSideTest, BindsMemberFunctionsVirtuallyAndCallables) {
