@@ -56,11 +56,24 @@ void ForEachLinePixel(int x1, int y1, int x2, int y2, int width, int height, boo
     // n = minor steps taken at step k: db*k/da rounded, halves towards the smaller coordinate
     // (down when b grows, up when it shrinks). e = 2*(db*k - n*da) is the rounding error.
     const bool halvesUp = sb < 0;
-    __extension__ using Wide = __int128;
-    const Wide twiceDbK = Wide(2) * db * kLo;
-    const Wide twiceDa = Wide(2) * da;
-    std::int64_t n = std::int64_t(halvesUp ? (twiceDbK + da) / twiceDa : (twiceDbK + da - 1) / twiceDa);
-    std::int64_t e = std::int64_t(twiceDbK - Wide(2) * n * da);
+    // A line that starts inside the picture starts with n = 0 and e = 0; the products of a clipped start
+    // fit 64 bits unless the ends lie beyond 2^30 pixels.
+    std::int64_t n = 0, e = 0;
+    if (kLo != 0) {
+        constexpr std::int64_t Narrow = std::int64_t{1} << 30;
+        if (db < Narrow && kLo < Narrow && da < Narrow) {
+            const std::int64_t twiceDbK = 2 * db * kLo;
+            const std::int64_t twiceDa = 2 * da;
+            n = halvesUp ? (twiceDbK + da) / twiceDa : (twiceDbK + da - 1) / twiceDa;
+            e = twiceDbK - 2 * n * da;
+        } else {
+            __extension__ using Wide = __int128;
+            const Wide twiceDbK = Wide(2) * db * kLo;
+            const Wide twiceDa = Wide(2) * da;
+            n = std::int64_t(halvesUp ? (twiceDbK + da) / twiceDa : (twiceDbK + da - 1) / twiceDa);
+            e = std::int64_t(twiceDbK - Wide(2) * n * da);
+        }
+    }
 
     for (std::int64_t k = kLo; k <= kHi; ++k) {
         const std::int64_t a = a1 + sa * k;

@@ -169,6 +169,22 @@ TEST(ImageCanvasLine, FarAwayEndsAreClippedWithoutHarm) {
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(d.GetPixel(i, i), clBlack) << i;
 
+    // Sloped lines from far away: the minor coordinate where the walk enters the picture is exact.
+    ImageCanvas diagonal(20, 20);
+    diagonal.MoveTo(-1500000000, -1500000000 + 3);
+    diagonal.LineTo(1500000000, 1500000000 + 3);
+    Pixels shifted;
+    for (int x = 0; x + 3 < 20; ++x)
+        shifted.insert({x, x + 3});
+    EXPECT_EQ(Painted(diagonal), shifted);
+    ImageCanvas half(20, 20);
+    half.MoveTo(-2000000000, -1000000000);
+    half.LineTo(2000000000, 1000000000);
+    Pixels halves; // y = x / 2, halves to the smaller row
+    for (int x = 0; x < 20; ++x)
+        halves.insert({x, x / 2});
+    EXPECT_EQ(Painted(half), halves);
+
     ImageCanvas empty;
     empty.MoveTo(0, 0);
     empty.LineTo(5, 5);
