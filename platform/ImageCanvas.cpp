@@ -234,6 +234,49 @@ void ImageCanvas::SetPixel(int x, int y, TColor color) {
     }
 }
 
+void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
+    if (colors.empty() || !Writable() || unsigned(y) >= unsigned(height_))
+        return;
+    // The part inside the image: colors[first, last) on columns x + first ...
+    const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t(x));
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t(colors.size()), std::int64_t(width_) - x);
+    if (last <= first)
+        return;
+    const std::int64_t column = x + first;
+    const std::size_t count = std::size_t(last - first);
+    const TColor* in = colors.data() + first;
+    std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
+    const PaletteTable& palette = LogicalPalette();
+    const auto inkOf = [&](std::size_t k) -> Ink {
+        const TColor color = in[k];
+        if (IsPaletteIndexColor(color)) {
+            const int index = PaletteIndexOf(color);
+            return {ToQRgb(palette[std::size_t(index)] & 0xFFFFFF), std::uint16_t(index + 1)};
+        }
+        return {ToQRgb(color & 0xFFFFFF), 0};
+    };
+    std::size_t k = 0;
+    if (indexes_.empty()) {
+        // Plain colours need no index plane; the first palette colour makes one (all plain so far).
+        for (; k < count; ++k) {
+            const Ink i = inkOf(k);
+            if (i.index != 0)
+                break;
+            row[k] = i.rgb;
+        }
+    }
+    if (k < count) {
+        EnsureIndexPlane();
+        std::uint16_t* irow = indexes_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(column);
+        for (; k < count; ++k) {
+            const Ink i = inkOf(k);
+            row[k] = i.rgb;
+            irow[k] = i.index;
+        }
+    }
+    Touch(column, y, last + x, std::int64_t(y) + 1);
+}
+
 TColor ImageCanvas::GetPixel(int x, int y) const {
     Refresh();
     if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_))

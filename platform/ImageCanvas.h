@@ -52,6 +52,7 @@ public:
     void LineTo(int x, int y) override;
     void Polyline(std::span<const TPoint> points) override;
     void SetPixel(int x, int y, TColor color) override;
+    void SetPixelRow(int x, int y, std::span<const TColor> colors) override;
     TColor GetPixel(int x, int y) const override;
     void FillRect(const TRect& rect) override;
     void FrameRect(const TRect& rect) override;
