@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -87,8 +88,8 @@ public:
     // Pixels (x, y), (x + 1, y), ... in colors[0], colors[1], ...: exactly what SetPixel for each, left
     // to right, paints. Canvases that can paint a row faster than pixel by pixel do so.
     virtual void SetPixelRow(int x, int y, std::span<const TColor> colors) {
-        for (const TColor color : colors)
-            SetPixel(x++, y, color);
+        for (std::size_t i = 0; i < colors.size(); ++i)
+            SetPixel(x + static_cast<int>(i), y, colors[i]);
     }
     // The colour of a pixel (resolved to RGB); clBlack outside the canvas.
     virtual TColor GetPixel(int x, int y) const = 0;
