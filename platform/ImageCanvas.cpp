@@ -29,6 +29,11 @@ template <class T> void FillSpan(T* p, std::size_t n, T value) {
     chunk.fill(value);
     for (; n >= perChunk; n -= perChunk, p += perChunk)
         std::memcpy(p, chunk.data(), sizeof chunk);
+    if (n >= perChunk / 2) {
+        std::memcpy(p, chunk.data(), sizeof chunk / 2);
+        n -= perChunk / 2;
+        p += perChunk / 2;
+    }
     for (; n > 0; --n)
         *p++ = value;
 }
