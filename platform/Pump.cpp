@@ -64,7 +64,8 @@ void Check() {
         Pass(s);
     // Judge the steps by their mean time since the last look: the coarse clock moves in jumps of a few
     // milliseconds, and one jump spread over several fast steps must not send the stride back to 1.
-    s.stride = sinceCheck / s.stride >= kSlowStep ? 1 : std::min(s.stride * 2, PumpMaxStride);
+    // The mean is compared without a division: this runs every few steps of the fastest loops.
+    s.stride = sinceCheck >= kSlowStep * s.stride ? 1 : std::min(s.stride * 2, PumpMaxStride);
     countdown = s.stride;
 }
 
