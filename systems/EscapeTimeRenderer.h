@@ -172,9 +172,9 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
         CoarsePassDone(static_cast<int>(pass) + 1, passes);
     }
 
-    // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted,
-    // equal neighbours together; the fault flags are read once per row (and after every event pass),
-    // and only when they are set is the row computed again pixel by pixel to find the culprit.
+    // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted
+    // in one call per canvas; the fault flags are read once per row (and after every event pass), and
+    // only when they are set is the row computed again pixel by pixel to find the culprit.
     std::vector<long double> columnX(static_cast<std::size_t>(width));
     for (int k = 0; k < width; ++k)
         columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
