@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -84,6 +85,12 @@ public:
     // Consecutive lines through the points; the last point's pixel is not painted. The pen position stays.
     virtual void Polyline(std::span<const TPoint> points) = 0;
     virtual void SetPixel(int x, int y, TColor color) = 0;
+    // Pixels (x, y), (x + 1, y), ... in colors[0], colors[1], ...: exactly what SetPixel for each, left
+    // to right, paints. Canvases that can paint a row faster than pixel by pixel do so.
+    virtual void SetPixelRow(int x, int y, std::span<const TColor> colors) {
+        for (std::size_t i = 0; i < colors.size(); ++i)
+            SetPixel(x + static_cast<int>(i), y, colors[i]);
+    }
     // The colour of a pixel (resolved to RGB); clBlack outside the canvas.
     virtual TColor GetPixel(int x, int y) const = 0;
     // Fills Left..Right-1 × Top..Bottom-1 with the brush colour.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace tv {
@@ -18,6 +19,23 @@ QRgb ToQRgb(TColor color) {
 
 bool IsEmpty(const TRect& r) {
     return r.Right <= r.Left || r.Bottom <= r.Top;
+}
+
+// std::fill, 16 bytes a store: the blocks of an escape-time picture's coarse passes cover the picture
+// several times over, and a store per pixel kept the fills busy.
+template <class T> void FillSpan(T* p, std::size_t n, T value) {
+    constexpr std::size_t perChunk = 16 / sizeof(T);
+    std::array<T, perChunk> chunk;
+    chunk.fill(value);
+    for (; n >= perChunk; n -= perChunk, p += perChunk)
+        std::memcpy(p, chunk.data(), sizeof chunk);
+    if (n >= perChunk / 2) {
+        std::memcpy(p, chunk.data(), sizeof chunk / 2);
+        n -= perChunk / 2;
+        p += perChunk / 2;
+    }
+    for (; n > 0; --n)
+        *p++ = value;
 }
 
 } // namespace
@@ -180,11 +198,10 @@ void ImageCanvas::FillArea(std::int64_t left, std::int64_t top, std::int64_t rig
     const std::size_t w = std::size_t(width_);
     for (std::int64_t y = top; y < bottom; ++y) {
         std::uint32_t* row = bits_ + y * stride_;
-        std::fill(row + left, row + right, ink.rgb);
-        if (withIndexes) {
-            std::uint16_t* irow = indexes_.data() + std::size_t(y) * w;
-            std::fill(irow + left, irow + right, ink.index);
-        }
+        FillSpan(row + left, std::size_t(right - left), ink.rgb);
+        if (withIndexes)
+            FillSpan(indexes_.data() + std::size_t(y) * w + std::size_t(left), std::size_t(right - left),
+                     ink.index);
     }
     Touch(left, top, right, bottom);
 }
@@ -256,6 +273,70 @@ void ImageCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
         paint([&](TPoint p) { bits_[std::ptrdiff_t(p.Y) * stride_ + p.X] = ink.rgb; });
     else
         paint([&](TPoint p) { PlotUnchecked(p.X, p.Y, ink); });
+}
+
+void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
+    if (colors.empty() || !Writable() || unsigned(y) >= unsigned(height_))
+        return;
+    // The part inside the image: colors[first, last) on columns x + first ...
+    const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t(x));
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t(colors.size()), std::int64_t(width_) - x);
+    if (last <= first)
+        return;
+    const std::int64_t column = x + first;
+    const std::size_t count = std::size_t(last - first);
+    const TColor* in = colors.data() + first;
+    std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
+    // The palette in pixel form, taken again only when it changed.
+    const PaletteTable& palette = LogicalPalette();
+    if (paletteRgb_.empty() || palette != paletteSeen_) {
+        paletteSeen_ = palette;
+        paletteRgb_.resize(palette.size());
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            paletteRgb_[i] = ToQRgb(palette[i] & 0xFFFFFF);
+    }
+    const std::uint32_t* paletteRgb = paletteRgb_.data();
+    const auto inkOf = [&](std::size_t k) -> Ink {
+        const TColor color = in[k];
+        if (IsPaletteIndexColor(color)) {
+            const int index = PaletteIndexOf(color);
+            return {paletteRgb[index], std::uint16_t(index + 1)};
+        }
+        return {ToQRgb(color & 0xFFFFFF), 0};
+    };
+    std::size_t k = 0;
+    if (indexes_.empty()) {
+        // Plain colours need no index plane; the first palette colour makes one (all plain so far).
+        for (; k < count; ++k) {
+            const Ink i = inkOf(k);
+            if (i.index != 0)
+                break;
+            row[k] = i.rgb;
+        }
+    }
+    if (k < count) {
+        EnsureIndexPlane();
+        std::uint16_t* irow = indexes_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(column);
+        for (; k < count; ++k) {
+            const Ink i = inkOf(k);
+            row[k] = i.rgb;
+            irow[k] = i.index;
+        }
+    }
+    // Rows come top to bottom, computed between one and the next: the next one is fetched meanwhile.
+    if (y + 1 < height_) {
+        constexpr std::size_t line = 64;
+        const char* next = reinterpret_cast<const char*>(row + stride_);
+        for (std::size_t b = 0; b < count * sizeof(std::uint32_t); b += line)
+            __builtin_prefetch(next + b, 1);
+        if (!indexes_.empty()) {
+            const char* nextIndexes = reinterpret_cast<const char*>(
+                indexes_.data() + std::size_t(y + 1) * std::size_t(width_) + std::size_t(column));
+            for (std::size_t b = 0; b < count * sizeof(std::uint16_t); b += line)
+                __builtin_prefetch(nextIndexes + b, 1);
+        }
+    }
+    Touch(column, y, last + x, std::int64_t(y) + 1);
 }
 
 TColor ImageCanvas::GetPixel(int x, int y) const {

@@ -53,6 +53,7 @@ public:
     void Polyline(std::span<const TPoint> points) override;
     void SetPixel(int x, int y, TColor color) override;
     void SetPixels(std::span<const TPoint> points, TColor color) override;
+    void SetPixelRow(int x, int y, std::span<const TColor> colors) override;
     TColor GetPixel(int x, int y) const override;
     void FillRect(const TRect& rect) override;
     void FrameRect(const TRect& rect) override;
@@ -119,6 +120,9 @@ private:
     mutable std::ptrdiff_t stride_ = 0; // in pixels
     // Palette entry + 1 per pixel, 0 for plain colours; empty until a palette colour is first painted.
     std::vector<std::uint16_t> indexes_;
+    // SetPixelRow's copy of the logical palette and its entries as pixels (empty until first needed).
+    PaletteTable paletteSeen_{};
+    std::vector<std::uint32_t> paletteRgb_;
 
     TColor penColor_ = clBlack;
     int penWidth_ = 1;

@@ -33,7 +33,6 @@ struct PumpState {
     Ns lastPass = std::numeric_limits<Ns>::min() / 2; // the first look processes at once
     Ns lastCheck = 0;
     int stride = 1;
-    std::uint64_t passes = 0;
 
     Ns Now() const { return clock ? clock() : SystemNow(); }
 };
@@ -46,7 +45,7 @@ PumpState& State() {
 void Pass(PumpState& s) {
     // Marked before processing: a handler that runs a loop of its own does not pass again at once.
     s.lastPass = s.Now();
-    ++s.passes;
+    ++pump_detail::passes;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     s.lastPass = s.Now(); // a modal dialog may have run inside
@@ -65,7 +64,8 @@ void Check() {
         Pass(s);
     // Judge the steps by their mean time since the last look: the coarse clock moves in jumps of a few
     // milliseconds, and one jump spread over several fast steps must not send the stride back to 1.
-    s.stride = sinceCheck / s.stride >= kSlowStep ? 1 : std::min(s.stride * 2, PumpMaxStride);
+    // The mean is compared without a division: this runs every few steps of the fastest loops.
+    s.stride = sinceCheck >= kSlowStep * s.stride ? 1 : std::min(s.stride * 2, PumpMaxStride);
     countdown = s.stride;
 }
 
@@ -73,10 +73,6 @@ void Check() {
 
 void ProcessMessagesNow() {
     Pass(State());
-}
-
-std::uint64_t PumpPasses() {
-    return State().passes;
 }
 
 void SetPumpClock(std::function<std::int64_t()> nowNanoseconds) {

@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds PumpInterval{15};
 constexpr int PumpMaxStride = 16;
 
 namespace pump_detail {
-inline int countdown = 1; // calls left before the next look at the clock
+inline int countdown = 1;        // calls left before the next look at the clock
+inline std::uint64_t passes = 0; // event passes made so far
 void Check();
 } // namespace pump_detail
 
@@ -29,8 +30,10 @@ inline void ProcessMessages() {
 // Processes pending window events now (a status text must show before a long operation starts, ...).
 void ProcessMessagesNow();
 
-// The number of event passes made so far, for tests.
-std::uint64_t PumpPasses();
+// The number of event passes made so far (drawing loops compare it at every step).
+inline std::uint64_t PumpPasses() {
+    return pump_detail::passes;
+}
 
 // Replaces the clock that throttles the pump (monotonic nanoseconds); an empty function restores the
 // system's coarse monotonic clock. Resets the throttle: the next pass comes PumpInterval after the call.

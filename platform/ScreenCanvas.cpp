@@ -97,6 +97,11 @@ void ScreenCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
     Show();
 }
 
+void ScreenCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
+    back_.SetPixelRow(x, y, colors);
+    Show();
+}
+
 void ScreenCanvas::FillRect(const TRect& rect) {
     back_.FillRect(rect);
     Show();

@@ -58,6 +58,7 @@ public:
     void Polyline(std::span<const TPoint> points) override;
     void SetPixel(int x, int y, TColor color) override;
     void SetPixels(std::span<const TPoint> points, TColor color) override;
+    void SetPixelRow(int x, int y, std::span<const TColor> colors) override;
     TColor GetPixel(int x, int y) const override { return back_.GetPixel(x, y); }
     void FillRect(const TRect& rect) override;
     void FrameRect(const TRect& rect) override;

@@ -16,12 +16,15 @@
 
 namespace tv {
 
+// The count of an orbit that may take more than LongLoopCheckSteps steps. An inside pixel of a huge count
+// looks at Esc after every block of steps; the blocks keep the call out of the inner loop, whose values
+// then stay in registers. Out of line, so that the short orbits of EscapeCount keep their values in
+// registers too.
 template <class Step>
-inline std::int32_t EscapeCount(const Step& step, long double x, long double y, long double bound,
-                                std::int32_t iterations) {
+[[gnu::noinline]] std::int32_t LongEscapeCount(const Step& step, long double x, long double y,
+                                               long double bound, std::int32_t iterations) {
     long double r2 = 0;
-    // 64 bits, so that the largest count ends. An inside pixel of a huge count looks at Esc after every
-    // block of steps; the blocks keep the call out of the inner loop, whose values then stay in registers.
+    // 64 bits, so that the largest count ends.
     std::int64_t n = 1;
     for (;;) {
         const std::int64_t blockEnd = std::min<std::int64_t>(iterations, n + LongLoopCheckSteps - 1);
@@ -35,6 +38,25 @@ inline std::int32_t EscapeCount(const Step& step, long double x, long double y, 
         if (n > iterations)
             break;
         LongLoopCheckpoint();
+    }
+    if (!(r2 <= bound)) [[unlikely]]
+        return NoIndex;
+    return 0;
+}
+
+template <class Step>
+inline std::int32_t EscapeCount(const Step& step, long double x, long double y, long double bound,
+                                std::int32_t iterations) {
+    if (iterations > LongLoopCheckSteps) [[unlikely]]
+        return LongEscapeCount(step, x, y, bound, iterations);
+    // One block: the loop calls nothing, and the count never needs more than 32 bits.
+    long double r2 = 0;
+    for (std::int32_t n = 1; n <= iterations; ++n) {
+        if (!step(x, y))
+            return n < iterations ? n : 0;
+        r2 = x * x + y * y;
+        if (r2 > bound)
+            return n < iterations ? n : 0;
     }
     if (!(r2 <= bound)) [[unlikely]]
         return NoIndex;

@@ -81,35 +81,16 @@ void TEscapeTimeRenderer::FillBlock(int left, int top, int right, int bottom, in
     }
 }
 
-void TEscapeTimeRenderer::PaintRun(int left, int right, int row, int slot) {
-    const TColor color = PaletteIndexColor(slot);
-    if (right - left == 1) {
-        for (Canvas* c : {canvas1_, canvas2_})
-            if (c)
-                c->SetPixel(left, row, color);
-        return;
-    }
-    const TRect rect{left, row, right, row + 1};
-    for (Canvas* c : {canvas1_, canvas2_}) {
-        if (!c)
-            continue;
-        c->SetBrushColor(color);
-        c->FillRect(rect);
-    }
-}
-
 void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX,
                                    long double y, int count) {
     if (count <= 0)
         return;
-    const int left = g_.Left + 1;
-    int start = 0;
-    for (int k = 1; k <= count; ++k) {
-        if (k == count || rowSlots[k] != rowSlots[start]) {
-            PaintRun(left + start, left + k, row, rowSlots[start]);
-            start = k;
-        }
-    }
+    rowColors_.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        rowColors_[static_cast<std::size_t>(k)] = PaletteIndexColor(rowSlots[k]);
+    for (Canvas* c : {canvas1_, canvas2_})
+        if (c)
+            c->SetPixelRow(g_.Left + 1, row, rowColors_);
     if (axis1_->Value)
         *axis1_->Value = columnX[count - 1];
     if (axis2_->Value)

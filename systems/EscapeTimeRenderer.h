@@ -9,6 +9,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/DrawingLoop.h"
@@ -42,7 +44,8 @@ std::vector<std::int32_t> CoarseBlockSizes(std::int32_t width);
 
 // Paints one picture for one system. IndexOf(x, y, coarse) gives the escape index of the point (x, y) of
 // the plane, 0 for a point that does not escape, NoIndex for an orbit that is not a number; `coarse`
-// tells the stage it is asked from.
+// tells the stage it is asked from. An IndexOf(x, y) without the stage gives the same index in both
+// stages, so the fine stage takes the index of a pixel whose point a coarse pass sampled from there.
 class TEscapeTimeRenderer {
 public:
     TEscapeTimeRenderer(TSystem& system, Canvas* canvas1, Canvas* canvas2);
@@ -79,12 +82,12 @@ private:
     // The error of a point that raised a fault or is not a number: the fault in the flags, else
     // EInvalidOp.
     [[noreturn]] static void Fault();
-    // Paints the first `count` pixels of plot row `row` (palette slots) on both canvases, runs of equal
-    // neighbours as one rectangle, and leaves the system's point at the last of them (world x of each
-    // pixel in columnX, world y).
+    // Paints the first `count` pixels of plot row `row` (palette slots) on both canvases, a row at a
+    // time, and leaves the system's point at the last of them (world x of each pixel in columnX, world y).
     void PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX, long double y,
                   int count);
-    void PaintRun(int left, int right, int row, int slot);
+    // Whether two numbers are the same to the last bit (and sign).
+    static bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
     // Whether a computation raised a fault since the flags were last cleared.
     static bool FaultsRaised() { return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID) != 0; }
 
@@ -100,11 +103,20 @@ private:
     TColor brush1_ = clWhite;
     TColor brush2_ = clWhite;
     Geometry g_;
+    std::vector<TColor> rowColors_;
     TDrawingLoop loop_;
     FpGuard guard_;
 };
 
-template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
+template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint) {
+    // Whether a coarse sample's index is the index of its pixel in the fine stage.
+    constexpr bool sameInBothStages = std::is_invocable_v<IndexOf&, long double, long double>;
+    const auto indexOf = [&](long double x, long double y, [[maybe_unused]] bool coarse) -> std::int32_t {
+        if constexpr (sameInBothStages)
+            return indexOfPoint(x, y);
+        else
+            return indexOfPoint(x, y, coarse);
+    };
     if (!Begin())
         return;
     const Geometry g = g_;
@@ -160,13 +172,39 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
         CoarsePassDone(static_cast<int>(pass) + 1, passes);
     }
 
-    // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted,
-    // equal neighbours together; the fault flags are read once per row (and after every event pass),
-    // and only when they are set is the row computed again pixel by pixel to find the culprit.
+    // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted
+    // in one call per canvas; the fault flags are read once per row (and after every event pass), and
+    // only when they are set is the row computed again pixel by pixel to find the culprit.
     std::vector<long double> columnX(static_cast<std::size_t>(width));
     for (int k = 0; k < width; ++k)
         columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
     std::vector<std::int32_t> rowSlots(static_cast<std::size_t>(width));
+    // The pixels whose point the last coarse pass sampled, bit for bit: their column in the samples (-1
+    // for none) and, for each row, its row of samples (null for none). Only when the index does not
+    // depend on the stage; a sample is free of faults, or the coarse stage would have stopped at it.
+    std::vector<std::int32_t> sampleColumn;
+    const auto sampleRow = [&](int row) -> const std::int32_t* {
+        if (sampleColumn.empty() || (row - g.Top) % previousSize != 0 ||
+            !SameBits(RowY(row), g.Max2 - static_cast<long double>(row - g.Top) * g.Dy))
+            return nullptr;
+        return previous.data() + static_cast<std::size_t>((row - g.Top) / previousSize) *
+                                     static_cast<std::size_t>(previousColumns);
+    };
+    if (sameInBothStages && previousSize > 0) {
+        sampleColumn.assign(static_cast<std::size_t>(width), -1);
+        bool any = false;
+        for (int k = 0; k < width; ++k) {
+            const int px = g.Left + 1 + k;
+            if ((px - g.Left) % previousSize == 0 &&
+                SameBits(columnX[static_cast<std::size_t>(k)],
+                         g.Min1 + static_cast<long double>(px - g.Left) * g.Dx)) {
+                sampleColumn[static_cast<std::size_t>(k)] = (px - g.Left) / previousSize;
+                any = true;
+            }
+        }
+        if (!any)
+            sampleColumn.clear();
+    }
     // The end of the fault-free part of pixels [from, to) of the row: `to` when they raised nothing (the
     // flags are clear then), else the first pixel that raises, with its fault left in the flags.
     const auto verifiedEnd = [&](long double y, int from, int to) {
@@ -183,11 +221,18 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOf) {
     };
     for (int row = g.Top; row < g.Bottom; ++row) {
         const long double y = RowY(row);
+        const std::int32_t* samples = sampleRow(row);
         int verified = 0;      // pixels known to be free of faults
         int done = 0;          // pixels computed
         bool noNumber = false; // pixel `done` has no index
         try {
             for (int k = 0; k < width; ++k) {
+                if (samples && sampleColumn[static_cast<std::size_t>(k)] >= 0) {
+                    rowSlots[static_cast<std::size_t>(k)] =
+                        samples[static_cast<std::size_t>(sampleColumn[static_cast<std::size_t>(k)])];
+                    done = k + 1;
+                    continue;
+                }
                 const std::int32_t index = indexOf(columnX[static_cast<std::size_t>(k)], y, false);
                 if (index == NoIndex) [[unlikely]] {
                     noNumber = true;

@@ -167,9 +167,8 @@ std::int16_t TJuliaSystem::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     const JuliaStep step{Params[1], Params[2]};
     const std::int32_t iterations = Iterations;
     TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-    renderer.Render([&](long double x, long double y, bool) {
-        return EscapeCount(step, x, y, JuliaBound, iterations);
-    });
+    renderer.Render(
+        [&](long double x, long double y) { return EscapeCount(step, x, y, JuliaBound, iterations); });
     return 1;
 }
 
@@ -207,7 +206,7 @@ std::int16_t TJulia2System::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     StartRecord(false);
     const std::int32_t iterations = Iterations;
     TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-    renderer.Render([&](long double x, long double y, bool) {
+    renderer.Render([&](long double x, long double y) {
         return EscapeCount(Julia2Step{}, x, y, Julia2Bound, iterations);
     });
     return 1;
@@ -290,7 +289,7 @@ std::int16_t TJulia4System::DrawFractal(Canvas* canvas1, Canvas* canvas2) {
     StartRecord(true);
     const std::int32_t iterations = Iterations;
     TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-    renderer.Render([&](long double x, long double y, bool) {
+    renderer.Render([&](long double x, long double y) {
         return EscapeCount(Julia4Step{}, x, y, Julia4Bound, iterations);
     });
     return 1;

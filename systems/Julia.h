@@ -47,7 +47,7 @@ protected:
     template <class IndexOf> std::int16_t DrawPicture(Canvas* canvas1, Canvas* canvas2, IndexOf&& indexOf) {
         StartRecord(false);
         TEscapeTimeRenderer renderer(*this, canvas1, canvas2);
-        renderer.Render([&](long double x, long double y, bool) { return indexOf(x, y); });
+        renderer.Render(indexOf);
         return 1;
     }
 };

@@ -456,6 +456,73 @@ TEST_F(JuliaTest, CoarsePassesByPlotWidthAndTheFirstStandsBeforeTheFineStage) {
     }
 }
 
+// An index that tells apart points one bit apart: a coarse sample taken over for a pixel whose point is
+// not the sample's to the last bit would show in the picture.
+std::int32_t BitsIndex(long double x, long double y) {
+    unsigned char bytes[20];
+    std::memcpy(bytes, &x, 10);
+    std::memcpy(bytes + 10, &y, 10);
+    std::uint32_t h = 2166136261u;
+    for (const unsigned char b : bytes)
+        h = (h ^ b) * 16777619u;
+    return static_cast<std::int32_t>(1 + h % 255);
+}
+
+TEST_F(JuliaTest, AnIndexOfThePointAloneTakesTheCoarseSamplesOverWithoutChangingAPixel) {
+    struct Case {
+        const char* name;
+        TRect plot;
+        long double min1, max1, min2, max2;
+        bool takenOver; // the samples of the last pass are known to be pixels' points, bit for bit
+    };
+    const Case cases[] = {
+        {"pixels of a power of two", {0, 0, 640, 480}, -2, 2, -2, 2, true},
+        {"blocks of five, an offset plot", {30, 20, 430, 320}, -2.25L, 1.3L, -1.8L, 1.8L, false},
+        // Here the samples and the pixels' points part by an ulp in places.
+        {"a range of thirds", {0, 0, 300, 200}, -1.0L / 3, 2.0L / 3, 0.1L, 0.7L, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPlot(c.plot.Left, c.plot.Top, c.plot.Right, c.plot.Bottom);
+        TJuliaSystem s;
+        s.CurAxis[1]->Min = c.min1;
+        s.CurAxis[1]->Max = c.max1;
+        s.CurAxis[2]->Min = c.min2;
+        s.CurAxis[2]->Max = c.max2;
+        s.SetScale();
+        // The same index asked with the stage (never taken over) and without it.
+        long calls = 0, stagedCalls = 0;
+        ImageCanvas staged(Width, Height), taken(Width, Height);
+        {
+            TEscapeTimeRenderer renderer(s, nullptr, &staged);
+            renderer.Render([&](long double x, long double y, bool) {
+                ++stagedCalls;
+                return BitsIndex(x, y);
+            });
+        }
+        {
+            TEscapeTimeRenderer renderer(s, nullptr, &taken);
+            renderer.Render([&](long double x, long double y) {
+                ++calls;
+                return BitsIndex(x, y);
+            });
+        }
+        const long pixels = long{c.plot.Width()} * c.plot.Height();
+        if (c.takenOver) {
+            EXPECT_LT(calls, stagedCalls - pixels / 20);
+        } else {
+            EXPECT_LE(calls, stagedCalls);
+        }
+        EXPECT_TRUE(PictureMatches(taken, c.plot.Left + 1, c.plot.Top, std::min(c.plot.Right + 1, Width),
+                                   c.plot.Bottom, [&](int x, int y) {
+                                       s.ScreenToPoint(x, y);
+                                       return BitsIndex(s.X[1], s.X[2]);
+                                   }));
+        EXPECT_TRUE(PictureMatches(taken, 0, 0, Width, Height,
+                                   [&](int x, int y) { return staged.PaletteIndexAt(x, y); }));
+    }
+}
+
 // ---- Records ----
 
 TEST_F(JuliaTest, RecordsOfAPicture) {
