@@ -36,19 +36,22 @@ namespace tv {
 //
 //   Size                      steps per batch (1: step by step);
 //   BeginBatch()              before each batch: reads what the pixels need (the transform, the ranges);
-//   AdvanceUnchecked(point)   one step without the fault check, its components written to `point`
-//                             (long double[components]) and the new point made the previous one;
+//   Iterate(values, size, done)  up to `size` steps without the fault check, the components of each
+//                             iterate written to `values` (long double[components] each), `done` counting
+//                             them as they come (an exception leaves it at the steps before); ended early
+//                             by Esc asked for by a step; the last iterate is then the point and the
+//                             previous point;
 //   Pixel(point, TPoint&)     -> TPointPixel of an iterate;
 //   PaintPixels(span<TPoint>) paints the pixels of a batch.
-template <class Begin, class Advance, class PixelOf, class Paint> struct TOrbitBatch {
+template <class Begin, class Iterates, class PixelOf, class Paint> struct TOrbitBatch {
     std::int32_t Size;
     Begin BeginBatch;
-    Advance AdvanceUnchecked;
+    Iterates Iterate;
     PixelOf Pixel;
     Paint PaintPixels;
 };
-template <class Begin, class Advance, class PixelOf, class Paint>
-TOrbitBatch(std::int32_t, Begin, Advance, PixelOf, Paint) -> TOrbitBatch<Begin, Advance, PixelOf, Paint>;
+template <class Begin, class Iterates, class PixelOf, class Paint>
+TOrbitBatch(std::int32_t, Begin, Iterates, PixelOf, Paint) -> TOrbitBatch<Begin, Iterates, PixelOf, Paint>;
 
 // Step by step: the drawing of forced equations and sections, whose step is long and pumps inside.
 struct TOrbitSteps {};
@@ -127,13 +130,7 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         b.BeginBatch();
         std::int64_t done = 0;
         try {
-            while (done < size) {
-                b.AdvanceUnchecked(batchValues.data() + done * components);
-                ++done;
-                // Esc asked for by a step itself ends the batch there, as it ends the drawing there.
-                if (StopDrawingFlag) [[unlikely]]
-                    break;
-            }
+            b.Iterate(batchValues.data(), size, done);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -91,7 +91,9 @@ inline bool ExtendedOrderKey(const long double& value, TExtendedKey& key) {
     if (exponent == 0x7FFFu || integerBit != (exponent != 0))
         return false;
     const TExtendedKey magnitude = (static_cast<TExtendedKey>(exponent) << 64) | mantissa;
-    key = (signExponent & 0x8000u) ? -magnitude : magnitude;
+    // Without a branch: the signs of an orbit's points come in no order a prediction could follow.
+    const TExtendedKey sign = -static_cast<TExtendedKey>(signExponent >> 15);
+    key = (magnitude ^ sign) - sign;
     return true;
 }
 
