@@ -349,10 +349,13 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     const std::int32_t j1 = component(v1), j2 = component(v2);
     const bool batched = WindowDim != 3 && j1 >= 0 && j2 >= 0;
     TPlanePixels planePixels;
+    std::vector<std::int32_t> places(batched ? static_cast<std::size_t>(std::max(PointsBatch, 1)) : 0);
     const TOrbitBatch batch{
         batched ? std::max(PointsBatch, 1) : 1, [&] { planePixels = TPlanePixels(*this); },
         [&](long double* values, std::int64_t size, std::int64_t& done) { MapIterates(values, size, done); },
-        [&](const long double* point, TPoint& pixel) { return planePixels.Of(point[j1], point[j2], pixel); },
+        [&](const long double* values, std::int64_t count, TPoint* pixels) {
+            return planePixels.OfPoints(values, n, j1, j2, count, pixels, places.data());
+        },
         [&](std::span<const TPoint> pixels) {
             if (canvas1)
                 canvas1->SetPixels(pixels, color);
