@@ -98,7 +98,8 @@ public:
     using Base::Base;
 
 protected:
-    void MapIterates(long double* values, std::int64_t size, std::int64_t& done) override {
+    // Flattened: the map's formula, defined out of line in the system's own file, is inlined there.
+    [[gnu::flatten]] void MapIterates(long double* values, std::int64_t size, std::int64_t& done) override {
         auto& s = static_cast<System&>(*this);
         if (typeid(s) != typeid(System)) {
             Base::MapIterates(values, size, done);
