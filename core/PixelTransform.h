@@ -153,8 +153,7 @@ public:
     // Of for `count` points at once, the plotted values of point k at values[k * stride + j1] and
     // values[k * stride + j2]: the pixels of the points inside, in their order, written to `pixels`
     // (room for count), their number returned; -1 when a point is Unsure. `places` is room for count
-    // indexes. The range test and the rounding go in passes of their own: the one on integers, the other
-    // on the numbers.
+    // indexes. The range test and the rounding go in passes of their own, each with few values to hold.
     std::ptrdiff_t OfPoints(const long double* values, std::ptrdiff_t stride, std::ptrdiff_t j1,
                             std::ptrdiff_t j2, std::ptrdiff_t count, TPoint* pixels,
                             std::int32_t* places) const {
@@ -169,8 +168,8 @@ public:
             }
             return inside;
         }
-        // Between finite numbers the comparisons of the numbers give what those of their keys give, and
-        // raise no fault.
+        // Between finite numbers in plain encodings the comparisons of the numbers give what those of
+        // their keys give, and raise no fault (a batch found unsure puts the flags back anyway).
         const long double min1 = Range1_[0], max1 = Range1_[1], min2 = Range2_[0], max2 = Range2_[1];
         for (std::ptrdiff_t k = 0; k < count; ++k) {
             const long double* point = values + k * stride;
