@@ -17,9 +17,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
+#include "core/MapIterates.h"
 #include "core/MapSystem.h"
 #include "core/MenuItem.h"
 #include "core/Saver.h"
@@ -33,53 +35,61 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// A built-in map as the systems library writes one: the Hénon map or the standard map.
-class TBenchMap : public tv::TMapSystem {
+// A built-in map as the systems library writes one, on the base built-in maps name: the Hénon map, or
+// the standard map on the cylinder.
+template <class Map> class TBenchMapOf : public tv::TInlineMapSteps<Map, tv::TMapSystem> {
 public:
-    explicit TBenchMap(bool standard) : Standard(standard) {
-        Name = "Bench";
-        Params[1] = standard ? 0.9L : 1.4L;
-        Params[2] = 0.3L;
-        NParam = 2;
+    explicit TBenchMapOf(bool standard) {
+        this->Name = "Bench";
+        this->Params[1] = standard ? 0.9L : 1.4L;
+        this->Params[2] = 0.3L;
+        this->NParam = 2;
         const long double ranges[][2] = {{-1.5L, 1.5L}, {-0.5L, 0.5L}};
         for (int j = 1; j <= 2; ++j) {
-            tv::TAxis& a = Axis(tv::DrawTypes::Map, j);
+            tv::TAxis& a = this->Axis(tv::DrawTypes::Map, j);
             a.Name = j == 1 ? "x" : "y";
             a.Min = standard ? 0 : ranges[j - 1][0];
             a.Max = standard ? 6.2831853071795864769L : ranges[j - 1][1];
-            a.Value = &X[j];
-            a.PrevValue = &XPrev[j];
+            a.Value = &this->X[j];
+            a.PrevValue = &this->XPrev[j];
             a.Role = j;
-            CurAxis[j] = &a;
+            this->CurAxis[j] = &a;
         }
-        SetDefaults();
+        this->SetDefaults();
     }
+};
+
+class TBenchHenon : public TBenchMapOf<TBenchHenon> {
+public:
+    TBenchHenon() : TBenchMapOf(false) {}
     void ApplyMap(std::span<const long double, MaxDimension> x,
                   std::span<long double, MaxDimension> y) override {
-        if (Standard) {
-            const long double p = x[1] + Params[1] * std::sin(x[0]);
-            y[0] = x[0] + p;
-            y[1] = p;
-        } else {
-            const long double nx = 1 - Params[1] * (x[0] * x[0]) + x[1];
-            y[1] = Params[2] * x[0];
-            y[0] = nx;
-        }
+        const long double nx = 1 - Params[1] * (x[0] * x[0]) + x[1];
+        y[1] = Params[2] * x[0];
+        y[0] = nx;
+    }
+};
+
+class TBenchStandard : public TBenchMapOf<TBenchStandard> {
+public:
+    TBenchStandard() : TBenchMapOf(true) {}
+    void ApplyMap(std::span<const long double, MaxDimension> x,
+                  std::span<long double, MaxDimension> y) override {
+        const long double p = x[1] + Params[1] * std::sin(x[0]);
+        y[0] = x[0] + p;
+        y[1] = p;
     }
     bool WrapPoint() override {
-        if (!Standard)
-            return false;
         constexpr long double TwoPi = 6.2831853071795864769L;
         X[1] -= TwoPi * std::floor(X[1] / TwoPi);
         X[2] -= TwoPi * std::floor(X[2] / TwoPi);
         return true;
     }
-    bool Standard;
 };
 
 // Menu items for the map's own commands, as the main window lends them.
 struct TBenchMenu {
-    explicit TBenchMenu(TBenchMap& map) {
+    explicit TBenchMenu(tv::TMapSystem& map) {
         Main[1] = &Item;
         Popup[1] = &PopupItem;
         map.InstallMenuItems(Main, Popup, nullptr, nullptr);
@@ -97,7 +107,7 @@ void SetUpPicture() {
 
 constexpr int kIterates = 1'000'000;
 
-double DrawLoop(TBenchMap& map, tv::Canvas& c1, tv::Canvas& c2) {
+double DrawLoop(tv::TMapSystem& map, tv::Canvas& c1, tv::Canvas& c2) {
     tv::DrawingSaver->Clear();
     map.X[1] = 0.1L;
     map.X[2] = 0.1L;
@@ -108,7 +118,7 @@ double DrawLoop(TBenchMap& map, tv::Canvas& c1, tv::Canvas& c2) {
     return t;
 }
 
-double ReferenceLoop(TBenchMap& map) {
+template <class Map> double ReferenceLoop(Map& map) {
     map.X[1] = 0.1L;
     map.X[2] = 0.1L;
     map.XPrev = map.X;
@@ -117,7 +127,9 @@ double ReferenceLoop(TBenchMap& map) {
     const auto start = Clock::now();
     for (int it = 0; it < kIterates; ++it) {
         map.ApplyMap(from, to);
-        map.WrapPoint();
+        // The standard map's wrapping; the Hénon map has none.
+        if constexpr (!std::is_same_v<decltype(&Map::WrapPoint), bool (tv::TSystem::*)()>)
+            map.WrapPoint();
         map.XPrev[1] = map.X[1];
         map.XPrev[2] = map.X[2];
     }
@@ -125,9 +137,9 @@ double ReferenceLoop(TBenchMap& map) {
     return Seconds(start);
 }
 
-void BM_MapPoints(benchmark::State& state) {
+template <class Map> void MapPoints(benchmark::State& state) {
     SetUpPicture();
-    TBenchMap map(state.range(0) != 0);
+    Map map;
     map.Iterations = kIterates;
     map.SetScale();
     tv::ImageCanvas screen(640, 480), picture(640, 480);
@@ -140,17 +152,24 @@ void BM_MapPoints(benchmark::State& state) {
     state.counters["ns_per_iterate"] = 1e9 * ours / n;
     state.counters["ref_ns_per_iterate"] = 1e9 * reference / n;
     state.counters["ratio"] = ours / reference;
-    state.SetLabel(std::string(state.range(0) ? "standard map" : "Henon map") +
-                   ", 1M iterates; ratio = drawn and stored / map only (goal <= " +
-                   (state.range(0) ? "1.3)" : "4)"));
+    state.SetLabel(
+        std::string(state.range(0) ? "standard map" : "Henon map") +
+        ", 1M iterates; ratio = drawn and stored / map only (goal <= " + (state.range(0) ? "1.3)" : "4)"));
     tv::DrawingSaver->Clear();
+}
+
+void BM_MapPoints(benchmark::State& state) {
+    if (state.range(0))
+        MapPoints<TBenchStandard>(state);
+    else
+        MapPoints<TBenchHenon>(state);
 }
 BENCHMARK(BM_MapPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A slide of `lines` orbits whose [Data] section takes about `megabytes` MB.
 std::string MakeSlide(int lines, double megabytes) {
     SetUpPicture();
-    TBenchMap map(false);
+    TBenchHenon map;
     const TBenchMenu menu(map);
     map.SetScale();
     // A point of 20 bytes takes 30 characters of [Data].
@@ -190,7 +209,8 @@ void ReportLoad(benchmark::State& state, const std::string& file, double ours, d
 
 // Loads the slide as the main window does (the file read once), beside reading its lines once, and reports
 // both.
-void MeasureLoad(benchmark::State& state, TBenchMap& map, const std::string& file, std::int32_t drawings) {
+void MeasureLoad(benchmark::State& state, tv::TMapSystem& map, const std::string& file,
+                 std::int32_t drawings) {
     tv::ImageCanvas screen(640, 480), picture(640, 480);
     double ours = 0, reference = 0;
     for (auto _ : state) {
@@ -210,7 +230,7 @@ void MeasureLoad(benchmark::State& state, TBenchMap& map, const std::string& fil
 void BM_SlideLoad(benchmark::State& state) {
     const double megabytes = static_cast<double>(state.range(0));
     const std::string file = MakeSlide(1000, megabytes);
-    TBenchMap map(false);
+    TBenchHenon map;
     const TBenchMenu menu(map);
     MeasureLoad(state, map, file, 1000);
     state.SetLabel("1000 drawing lines with full data; ratio = load / reading the lines once; ms_per_MB "
@@ -228,7 +248,7 @@ void InsertAfter(std::string& text, const std::string& after, const std::string&
 }
 
 // A slide saved by the map itself, grown to n drawing lines and n stray keys in [Count] and in [Graph].
-std::string MakeKeysSlide(TBenchMap& map, int n) {
+std::string MakeKeysSlide(tv::TMapSystem& map, int n) {
     tv::DrawingSaver->Clear();
     map.Iterations = 1;
     map.X[1] = 0.1L;
@@ -259,7 +279,7 @@ std::string MakeKeysSlide(TBenchMap& map, int n) {
 void BM_SlideKeysLoad(benchmark::State& state) {
     SetUpPicture();
     const int n = static_cast<int>(state.range(0));
-    TBenchMap map(false);
+    TBenchHenon map;
     const TBenchMenu menu(map);
     map.SetScale();
     const std::string file = MakeKeysSlide(map, n);

@@ -349,18 +349,13 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     const std::int32_t j1 = component(v1), j2 = component(v2);
     const bool batched = WindowDim != 3 && j1 >= 0 && j2 >= 0;
     TPlanePixels planePixels;
+    std::vector<std::int32_t> places(batched ? static_cast<std::size_t>(std::max(PointsBatch, 1)) : 0);
     const TOrbitBatch batch{
         batched ? std::max(PointsBatch, 1) : 1, [&] { planePixels = TPlanePixels(*this); },
-        [&](long double* point) {
-            ApplyMap(from, to);
-            WrapPoint();
-            for (std::int32_t j = 0; j < n; ++j) {
-                const long double v = X[j + 1];
-                point[j] = v;
-                XPrev[j + 1] = v;
-            }
+        [&](long double* values, std::int64_t size, std::int64_t& done) { MapIterates(values, size, done); },
+        [&](const long double* values, std::int64_t count, TPoint* pixels) {
+            return planePixels.OfPoints(values, n, j1, j2, count, pixels, places.data());
         },
-        [&](const long double* point, TPoint& pixel) { return planePixels.Of(point[j1], point[j2], pixel); },
         [&](std::span<const TPoint> pixels) {
             if (canvas1)
                 canvas1->SetPixels(pixels, color);
@@ -394,6 +389,28 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     };
     return EndDrawingOnFault(body, [&] { std::copy_n(XPrev.begin() + 1, n, X.begin() + 1); },
                              {.Shown = true, .Failed = &FormulaFailed});
+}
+
+void TMapSystem::MapIterates(long double* values, std::int64_t size, std::int64_t& done) {
+    // Each step from XPrev to X, as the step by step drawing takes it: a user's formula may look at more
+    // of the system than its arguments.
+    const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
+    const std::span<const long double, MaxDimension> from(XPrev.data() + 1, MaxDimension);
+    const std::span<long double, MaxDimension> to(X.data() + 1, MaxDimension);
+    while (done < size) {
+        ApplyMap(from, to);
+        WrapPoint();
+        long double* point = values + done * n;
+        for (std::int32_t j = 0; j < n; ++j) {
+            const long double v = X[j + 1];
+            point[j] = v;
+            XPrev[j + 1] = v;
+        }
+        ++done;
+        // Esc asked for by a step itself ends the batch there, as it ends the drawing there.
+        if (StopDrawingFlag) [[unlikely]]
+            break;
+    }
 }
 
 std::int16_t TMapSystem::DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::int32_t record) {

@@ -120,6 +120,13 @@ public:
     std::int16_t DeleteLastMap() override;
     std::int16_t ReplayMapEPS(TEPSFile& eps, Canvas& canvas) override;
 
+protected:
+    // The iterates of a batch of an orbit drawing: up to `size` steps from the current point, written to
+    // `values` (Dimension numbers each) without the fault check, `done` counting them; X and XPrev are
+    // the last iterate after it. Through the virtual ApplyMap and WrapPoint here; TInlineMapSteps
+    // (core/MapIterates.h) calls a built-in map's own directly.
+    virtual void MapIterates(long double* values, std::int64_t size, std::int64_t& done);
+
 private:
     std::int16_t DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32_t record);
     std::int16_t DrawSeparatrix(Canvas* canvas1, Canvas* canvas2, std::int32_t record);

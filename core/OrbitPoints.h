@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <span>
@@ -36,19 +37,24 @@ namespace tv {
 //
 //   Size                      steps per batch (1: step by step);
 //   BeginBatch()              before each batch: reads what the pixels need (the transform, the ranges);
-//   AdvanceUnchecked(point)   one step without the fault check, its components written to `point`
-//                             (long double[components]) and the new point made the previous one;
-//   Pixel(point, TPoint&)     -> TPointPixel of an iterate;
+//   Iterate(values, size, done)  up to `size` steps without the fault check, the components of each
+//                             iterate written to `values` (long double[components] each), `done` counting
+//                             them as they come (an exception leaves it at the steps before); ended early
+//                             by Esc asked for by a step; the last iterate is then the point and the
+//                             previous point;
+//   Pixels(values, count, TPoint* pixels) -> the number of pixels of `count` iterates (as Iterate wrote
+//                             them) written to `pixels`, those outside the picture left out; -1 when a
+//                             pixel is unsure;
 //   PaintPixels(span<TPoint>) paints the pixels of a batch.
-template <class Begin, class Advance, class PixelOf, class Paint> struct TOrbitBatch {
+template <class Begin, class Iterates, class PixelOf, class Paint> struct TOrbitBatch {
     std::int32_t Size;
     Begin BeginBatch;
-    Advance AdvanceUnchecked;
-    PixelOf Pixel;
+    Iterates Iterate;
+    PixelOf Pixels;
     Paint PaintPixels;
 };
-template <class Begin, class Advance, class PixelOf, class Paint>
-TOrbitBatch(std::int32_t, Begin, Advance, PixelOf, Paint) -> TOrbitBatch<Begin, Advance, PixelOf, Paint>;
+template <class Begin, class Iterates, class PixelOf, class Paint>
+TOrbitBatch(std::int32_t, Begin, Iterates, PixelOf, Paint) -> TOrbitBatch<Begin, Iterates, PixelOf, Paint>;
 
 // Step by step: the drawing of forced equations and sections, whose step is long and pumps inside.
 struct TOrbitSteps {};
@@ -127,26 +133,14 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         b.BeginBatch();
         std::int64_t done = 0;
         try {
-            while (done < size) {
-                b.AdvanceUnchecked(batchValues.data() + done * components);
-                ++done;
-                // Esc asked for by a step itself ends the batch there, as it ends the drawing there.
-                if (StopDrawingFlag) [[unlikely]]
-                    break;
-            }
+            b.Iterate(batchValues.data(), size, done);
         } catch (...) {
             failure = std::current_exception();
         }
         // The pixels in a pass of their own, which keeps what they need at hand; before the flags are
         // read, as a position that overflows is unsure anyway.
-        std::size_t pixels = 0;
-        bool unsure = false;
-        for (std::int64_t k = 0; k < done && !failure && !unsure; ++k) {
-            const TPointPixel where = b.Pixel(batchValues.data() + k * components, batchPixels[pixels]);
-            pixels += where == TPointPixel::Inside;
-            unsure = where == TPointPixel::Unsure;
-        }
-        if (failure || unsure || std::fetestexcept(MapFaults)) [[unlikely]] {
+        const std::ptrdiff_t pixels = failure ? -1 : b.Pixels(batchValues.data(), done, batchPixels.data());
+        if (pixels < 0 || std::fetestexcept(MapFaults)) [[unlikely]] {
             // Step by step from the start again, with the flags it found: up to the step that threw (not
             // run twice: a formula has shown its message already), or the whole b.
             s.X = x0;
@@ -155,9 +149,16 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             stepwise = failure ? done : std::max<std::int64_t>(done, 1);
             return false;
         }
+        // Written in place into the record's room where it has it.
+        const auto bytes = static_cast<std::int32_t>(done * pointSize);
+        unsigned char* const room = saver.AppendRoom(bytes);
+        unsigned char* const out = room ? room : batchBytes.data();
         for (std::int64_t k = 0; k < done * components; ++k)
-            PutExtended(batchValues[static_cast<std::size_t>(k)], batchBytes.data() + ExtendedSize * k);
-        saver.Write(batchBytes.data(), static_cast<std::int32_t>(done * pointSize));
+            std::memcpy(out + ExtendedSize * k, &batchValues[static_cast<std::size_t>(k)], ExtendedSize);
+        if (room)
+            saver.Appended(bytes);
+        else
+            saver.Write(batchBytes.data(), bytes);
         it += done;
         // A repaint has replayed the whole batch from the record, on a picture rescaled maybe: nothing
         // is left to paint.
@@ -165,7 +166,7 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             takeBackPoint();
             keepPrevious();
         } else {
-            b.PaintPixels(std::span<const TPoint>(batchPixels.data(), pixels));
+            b.PaintPixels(std::span<const TPoint>(batchPixels.data(), static_cast<std::size_t>(pixels)));
         }
         TDrawingLoop::TestStop();
         loop.Progress(RoundRatio((it - 1) * 100, iterations));

@@ -91,8 +91,22 @@ inline bool ExtendedOrderKey(const long double& value, TExtendedKey& key) {
     if (exponent == 0x7FFFu || integerBit != (exponent != 0))
         return false;
     const TExtendedKey magnitude = (static_cast<TExtendedKey>(exponent) << 64) | mantissa;
-    key = (signExponent & 0x8000u) ? -magnitude : magnitude;
+    // Without a branch: the signs of an orbit's points come in no order a prediction could follow.
+    const TExtendedKey sign = -static_cast<TExtendedKey>(signExponent >> 15);
+    key = (magnitude ^ sign) - sign;
     return true;
+}
+
+// Whether an extended number is finite in an encoding that arithmetic gives: ExtendedOrderKey's test
+// without the key.
+inline bool PlainNumber(const long double& value) {
+    std::uint64_t mantissa = 0;
+    std::uint16_t signExponent = 0;
+    std::memcpy(&mantissa, &value, sizeof mantissa);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof mantissa,
+                sizeof signExponent);
+    const unsigned exponent = signExponent & 0x7FFFu;
+    return exponent != 0x7FFFu && ((mantissa >> 63) != 0) == (exponent != 0);
 }
 
 // The pixels of the points of a plane view inside the open plotted ranges (Min, Max) of both axes, for
@@ -107,6 +121,10 @@ public:
         const TAxis& a2 = system.PlottedAxis(2);
         Ranges_ = ExtendedOrderKey(a1.Min, Min1_) && ExtendedOrderKey(a1.Max, Max1_) &&
                   ExtendedOrderKey(a2.Min, Min2_) && ExtendedOrderKey(a2.Max, Max2_);
+        Range1_[0] = a1.Min;
+        Range1_[1] = a1.Max;
+        Range2_[0] = a2.Min;
+        Range2_[1] = a2.Max;
         // Rounding to nearest is monotonic, so the positions of the ends bound those of every point
         // between; the look at the ends leaves the fault flags as they were.
         std::fexcept_t flags{};
@@ -132,20 +150,61 @@ public:
         return Transform_.Pixel(v1, v2, pixel) ? TPointPixel::Inside : TPointPixel::Unsure;
     }
 
+    // Of for `count` points at once, the plotted values of point k at values[k * stride + j1] and
+    // values[k * stride + j2]: the pixels of the points inside, in their order, written to `pixels`
+    // (room for count), their number returned; -1 when a point is Unsure. `places` is room for count
+    // indexes. The range test and the rounding go in passes of their own, each with few values to hold.
+    std::ptrdiff_t OfPoints(const long double* values, std::ptrdiff_t stride, std::ptrdiff_t j1,
+                            std::ptrdiff_t j2, std::ptrdiff_t count, TPoint* pixels,
+                            std::int32_t* places) const {
+        std::ptrdiff_t inside = 0;
+        if (!Unchecked_) [[unlikely]] {
+            for (std::ptrdiff_t k = 0; k < count; ++k) {
+                const long double* point = values + k * stride;
+                const TPointPixel where = Of(point[j1], point[j2], pixels[inside]);
+                if (where == TPointPixel::Unsure)
+                    return -1;
+                inside += where == TPointPixel::Inside;
+            }
+            return inside;
+        }
+        // Between finite numbers in plain encodings the comparisons of the numbers give what those of
+        // their keys give, and raise no fault (a batch found unsure puts the flags back anyway).
+        const long double min1 = Range1_[0], max1 = Range1_[1], min2 = Range2_[0], max2 = Range2_[1];
+        for (std::ptrdiff_t k = 0; k < count; ++k) {
+            const long double* point = values + k * stride;
+            if (!(PlainNumber(point[j1]) && PlainNumber(point[j2]))) [[unlikely]]
+                return -1;
+            const long double v1 = point[j1], v2 = point[j2];
+            places[inside] = static_cast<std::int32_t>(k);
+            inside += (min1 < v1) & (v1 < max1) & (min2 < v2) & (v2 < max2);
+        }
+        for (std::ptrdiff_t i = 0; i < inside; ++i) {
+            const long double* point = values + places[i] * stride;
+            RoundTo(Transform_.PositionX(point[j1]), pixels[i].X);
+            RoundTo(Transform_.PositionY(point[j2]), pixels[i].Y);
+        }
+        return inside;
+    }
+
 private:
     // A position known to be within the int range, rounded with halves to even.
     static int Round(long double v) {
-#if defined(__x86_64__) || defined(__i386__)
-        std::int32_t r;
-        asm("fistpl %0" : "=m"(r) : "t"(v) : "st");
+        int r;
+        RoundTo(v, r);
         return r;
+    }
+    static void RoundTo(long double v, int& pixel) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm("fistpl %0" : "=m"(pixel) : "t"(v) : "st");
 #else
-        return static_cast<int>(std::lrint(v));
+        pixel = static_cast<int>(std::lrint(v));
 #endif
     }
 
     TPlaneTransform Transform_;
     TExtendedKey Min1_ = 0, Max1_ = 0, Min2_ = 0, Max2_ = 0;
+    long double Range1_[2] = {0, 0}, Range2_[2] = {0, 0}; // the same ends as numbers
     bool Ranges_ = false;
     bool Unchecked_ = false;
 };

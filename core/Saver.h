@@ -34,6 +34,12 @@ public:
     // its last write is written at its end, so reading back the current record never makes a later
     // write overwrite it. Raises EListError on an empty store. Always true.
     bool Write(const void* buffer, std::int32_t size);
+    // The room for `size` more bytes at the end of the write stream where Write would copy them without
+    // moving anything, to be filled in place and then stored with Appended(size); null where Write
+    // would take another way (no room, a repositioned stream, an empty store), and for a size of zero.
+    unsigned char* AppendRoom(std::int32_t size);
+    // Stores the `size` bytes filled in the room AppendRoom(size) gave, as Write stores them.
+    void Appended(std::int32_t size);
     // As Write (which never stores fewer bytes than asked).
     bool WriteBuffer(const void* buffer, std::int32_t size) { return Write(buffer, size); }
     // Selects stream index for reading and moves its position: origin 0 from the beginning, 1 from the
@@ -116,6 +122,19 @@ inline bool TSaver::Write(const void* buffer, std::int32_t size) {
         return true;
     }
     return WriteSlow(*s, bytes, n);
+}
+
+inline unsigned char* TSaver::AppendRoom(std::int32_t size) {
+    Stream* s = Current_;
+    if (!s || size <= 0 || s->Repositioned || s->Position != s->Size ||
+        static_cast<std::size_t>(size) > s->Capacity - s->Size)
+        return nullptr;
+    return s->Bytes.get() + s->Size;
+}
+
+inline void TSaver::Appended(std::int32_t size) {
+    Current_->Size += static_cast<std::size_t>(size);
+    Current_->Position = Current_->Size;
 }
 
 // Record values in their in-memory form: little-endian integers of their width, 10-byte extended floats.

@@ -3,11 +3,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/FrBound.h"
 
 namespace tv {
 
-class TCathalaSystem : public TFrBoundMapSystem {
+class TCathalaSystem : public TInlineMapSteps<TCathalaSystem, TFrBoundMapSystem> {
 public:
     TCathalaSystem();
     void ApplyMap(std::span<const long double, MaxDimension> x,

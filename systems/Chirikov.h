@@ -4,11 +4,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/Cyl2Pi.h"
 
 namespace tv {
 
-class TChirikovSystem : public TMapOnCylinder2PiSystem {
+class TChirikovSystem : public TInlineMapSteps<TChirikovSystem, TMapOnCylinder2PiSystem> {
 public:
     TChirikovSystem();
     void ApplyMap(std::span<const long double, MaxDimension> x,

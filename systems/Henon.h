@@ -4,11 +4,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/FrBound.h"
 
 namespace tv {
 
-class THenonSystem : public TFrBoundMapSystem {
+class THenonSystem : public TInlineMapSteps<THenonSystem, TFrBoundMapSystem> {
 public:
     THenonSystem();
     void ApplyMap(std::span<const long double, MaxDimension> x,

@@ -3,11 +3,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/FrBound.h"
 
 namespace tv {
 
-class THenon2System : public TFrBoundMapSystem {
+class THenon2System : public TInlineMapSteps<THenon2System, TFrBoundMapSystem> {
 public:
     THenon2System();
     void ApplyMap(std::span<const long double, MaxDimension> x,

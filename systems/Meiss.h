@@ -4,11 +4,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "core/MapSystem.h"
 
 namespace tv {
 
-class TMeissGomezSystem : public TMapSystem {
+class TMeissGomezSystem : public TInlineMapSteps<TMeissGomezSystem, TMapSystem> {
 public:
     TMeissGomezSystem();
     // Xn+1 = 2·Xn·Zn − Yn, Yn+1 = Zn, Zn+1 = −Xn − 2·Yn·Zn + 4·Xn·Zn², all from the old point.

@@ -3,11 +3,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/FrBound.h"
 
 namespace tv {
 
-class TMira1System : public TFrBoundMapSystem {
+class TMira1System : public TInlineMapSteps<TMira1System, TFrBoundMapSystem> {
 public:
     TMira1System();
     void ApplyMap(std::span<const long double, MaxDimension> x,

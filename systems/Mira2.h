@@ -4,11 +4,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/FrBound.h"
 
 namespace tv {
 
-class TMira2System : public TFrBoundMapSystem {
+class TMira2System : public TInlineMapSteps<TMira2System, TFrBoundMapSystem> {
 public:
     TMira2System();
     void ApplyMap(std::span<const long double, MaxDimension> x,

@@ -4,11 +4,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/FrBound.h"
 
 namespace tv {
 
-class TMira3System : public TFrBoundMapSystem {
+class TMira3System : public TInlineMapSteps<TMira3System, TFrBoundMapSystem> {
 public:
     TMira3System();
     void ApplyMap(std::span<const long double, MaxDimension> x,

@@ -4,11 +4,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/FrBound.h"
 
 namespace tv {
 
-class TMiraGumowskiSystem : public TFrBoundMapSystem {
+class TMiraGumowskiSystem : public TInlineMapSteps<TMiraGumowskiSystem, TFrBoundMapSystem> {
 public:
     TMiraGumowskiSystem();
     void ApplyMap(std::span<const long double, MaxDimension> x,

@@ -5,11 +5,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/Cyl2Pi.h"
 
 namespace tv {
 
-class TNonmonotTwistMapSystem : public TMapOnCylinder2PiSystem {
+class TNonmonotTwistMapSystem : public TInlineMapSteps<TNonmonotTwistMapSystem, TMapOnCylinder2PiSystem> {
 public:
     TNonmonotTwistMapSystem();
     void ApplyMap(std::span<const long double, MaxDimension> x,

@@ -4,11 +4,12 @@
 
 #include <span>
 
+#include "core/MapIterates.h"
 #include "core/MapSystem.h"
 
 namespace tv {
 
-class TZaslavskySystem : public TMapSystem {
+class TZaslavskySystem : public TInlineMapSteps<TZaslavskySystem, TMapSystem> {
 public:
     TZaslavskySystem();
     void ApplyMap(std::span<const long double, MaxDimension> x,

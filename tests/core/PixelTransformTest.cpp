@@ -175,5 +175,56 @@ TEST_F(PlaneTransformTest, PositionsAreThoseOfGetScreenPointF) {
     EXPECT_EQ(pixels.Of(std::numeric_limits<long double>::quiet_NaN(), 0.0L, p), TPointPixel::Unsure);
 }
 
+TEST_F(PlaneTransformTest, PixelsOfManyPointsAreThoseOfOnePointAtATime) {
+    // Points of three numbers with the plotted values at 2 and 0, on a picture whose ranges land inside
+    // the int range and on one stretched beyond it (where the rounding is checked).
+    constexpr long double Huge = std::numeric_limits<long double>::max();
+    constexpr long double Tiny = std::numeric_limits<long double>::denorm_min();
+    for (const long double stretch : {1.0L, 1e12L}) {
+        SCOPED_TRACE(static_cast<double>(stretch));
+        THenonMap s;
+        GraphSettings.PlotRect = TRect{37, 11, 601, 467};
+        s.PlottedAxis(1).Min = -1.3L;
+        s.PlottedAxis(1).Max = 1.7L;
+        s.SetScale();
+        s.Scale[1] *= stretch;
+        const TAxis& a1 = s.PlottedAxis(1);
+        const TAxis& a2 = s.PlottedAxis(2);
+        std::vector<long double> values;
+        const auto add = [&values](long double v1, long double v2) {
+            values.insert(values.end(), {v2, 7, v1});
+        };
+        for (int i = -40; i <= 40; ++i)
+            add(i * 0.0371L + 0.1L / 3, (40 - i) * 0.0213L - 0.7L);
+        for (const long double v : {a1.Min, a1.Max, std::nextafter(a1.Min, 0.0L),
+                                    std::nextafter(a1.Max, 0.0L), 0.0L, -0.0L, Tiny, -Tiny, Huge, -Huge})
+            add(v, 0.1L);
+        for (const long double v :
+             {a2.Min, a2.Max, std::nextafter(a2.Min, 0.0L), std::nextafter(a2.Max, 0.0L), -0.0L, Tiny, -Huge})
+            add(0.1L, v);
+        const TPlanePixels pixels(s);
+        const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(values.size()) / 3;
+        std::vector<TPoint> expected, got(values.size());
+        for (std::ptrdiff_t k = 0; k < count; ++k) {
+            TPoint p{};
+            const TPointPixel where = pixels.Of(values[3 * k + 2], values[3 * k], p);
+            ASSERT_NE(where, TPointPixel::Unsure) << k;
+            if (where == TPointPixel::Inside)
+                expected.push_back(p);
+        }
+        std::vector<std::int32_t> places(values.size());
+        ASSERT_EQ(pixels.OfPoints(values.data(), 3, 2, 0, count, got.data(), places.data()),
+                  static_cast<std::ptrdiff_t>(expected.size()));
+        got.resize(expected.size());
+        EXPECT_EQ(got, expected);
+        // A value that is no finite number makes the whole batch unsure.
+        for (const long double bad :
+             {std::numeric_limits<long double>::quiet_NaN(), -std::numeric_limits<long double>::infinity()}) {
+            values[3 * 5] = bad;
+            EXPECT_EQ(pixels.OfPoints(values.data(), 3, 2, 0, count, got.data(), places.data()), -1);
+        }
+    }
+}
+
 } // namespace
 } // namespace tv::testing

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -239,8 +240,38 @@ TEST(Saver, ReservedRoomTakesTheWritesInPlace) {
     EXPECT_EQ(GetExtended(s.StreamMemory(0) + 4 + 20 * 999), 999);
     s.SetStreamSize(0, 4);
     s.SetStreamSize(0, 24);
-    EXPECT_EQ(Bytes(s, 0), (std::vector<unsigned char>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                       0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(s, 0), (std::vector<unsigned char>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(Saver, AppendRoomIsWhereWriteWouldCopyInPlace) {
+    TSaver s;
+    EXPECT_EQ(s.AppendRoom(4), nullptr) << "an empty store";
+    s.AddStream(0);
+    WriteInt32(s, 7);
+    s.Reserve(0, 4 + 30);
+    EXPECT_EQ(s.AppendRoom(0), nullptr);
+    EXPECT_EQ(s.AppendRoom(std::numeric_limits<std::int32_t>::max()), nullptr) << "beyond the room";
+    unsigned char* room = s.AppendRoom(30);
+    ASSERT_EQ(room, s.StreamMemory(0) + 4);
+    PutExtended(1.5L, room);
+    PutExtended(-2.5L, room + 10);
+    s.Appended(20);
+    EXPECT_EQ(s.StreamSize(0), 24);
+    EXPECT_EQ(GetExtended(s.StreamMemory(0) + 4), 1.5L);
+    EXPECT_EQ(GetExtended(s.StreamMemory(0) + 14), -2.5L);
+    // Reading the record moves its position: Write appends at the end then, and the room is not given.
+    unsigned char first[4];
+    s.Read(0, first, 4);
+    EXPECT_EQ(s.AppendRoom(10), nullptr);
+    WriteInt32(s, 9);
+    EXPECT_EQ(s.StreamSize(0), 28);
+    room = s.AppendRoom(10);
+    ASSERT_EQ(room, s.StreamMemory(0) + 28);
+    room[0] = 5;
+    s.Appended(1);
+    EXPECT_EQ(Bytes(s, 0).back(), 5);
+    EXPECT_EQ(Bytes(s, 0).size(), 29u);
 }
 
 // Undo-scale stack.

@@ -1,0 +1,119 @@
+// The iterates of a batch of an orbit drawing (TOrbitBatch), computed with the point held in locals, each
+// iterate written once into the batch's buffer. TMapSystem computes them through its virtual ApplyMap and
+// WrapPoint; a built-in map names TInlineMapSteps as its base, so that its batches call its own ApplyMap
+// (and WrapPoint) directly, where the compiler can inline the formula into the loop:
+//
+//     class THenonSystem : public TInlineMapSteps<THenonSystem, TFrBoundMapSystem> { ... };
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <typeinfo>
+
+#include "core/Globals.h"
+#include "core/MapSystem.h"
+
+namespace tv {
+
+// Up to `size` iterates of the current point X[1..n] into `values` (n numbers each), `done` counting
+// them as they come; ended early by Esc asked for by a step. `map(x, y)` is ApplyMap; `wrap` is false
+// for a system without a WrapPoint of its own, else the call of WrapPoint, which sees X the new point
+// and XPrev the previous one as in the step by step drawing. The map reads the point and writes its
+// image in cells of its own, the image starting as a copy of the point (components the map leaves alone
+// keep their values). After it, X and XPrev are both the last iterate.
+template <std::int32_t N, class Map, class Wrap>
+void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, long double* values, std::int64_t size,
+                   std::int64_t& done) {
+    constexpr std::int32_t Max = TSystem::MaxDimension;
+    const std::int32_t m = N > 0 ? N : n;
+    std::array<long double, Max> x, y;
+    for (std::int32_t j = 0; j < Max; ++j) {
+        x[j] = s.XPrev[j + 1];
+        y[j] = s.X[j + 1];
+    }
+    for (std::int32_t j = 0; j < m; ++j)
+        x[j] = s.X[j + 1];
+    // The count in a local, handed out when a step throws.
+    std::int64_t k = done;
+    try {
+        while (k < size) {
+            for (std::int32_t j = 0; j < m; ++j)
+                y[j] = x[j];
+            map(std::span<const long double, Max>(x), std::span<long double, Max>(y));
+            if constexpr (!std::is_same_v<Wrap, bool>) {
+                for (std::int32_t j = 0; j < m; ++j) {
+                    s.XPrev[j + 1] = x[j];
+                    s.X[j + 1] = y[j];
+                }
+                wrap();
+                for (std::int32_t j = 0; j < m; ++j)
+                    y[j] = s.X[j + 1];
+            }
+            long double* out = values + k * m;
+            for (std::int32_t j = 0; j < m; ++j) {
+                out[j] = y[j];
+                x[j] = y[j];
+            }
+            ++k;
+            // Esc asked for by a step itself ends the batch there, as it ends the drawing there.
+            if (StopDrawingFlag) [[unlikely]]
+                break;
+        }
+    } catch (...) {
+        done = k;
+        throw;
+    }
+    done = k;
+    for (std::int32_t j = 0; j < m; ++j) {
+        s.X[j + 1] = x[j];
+        s.XPrev[j + 1] = x[j];
+    }
+}
+
+// MapIteratesOf with the point held in single numbers for the common dimensions.
+template <class Map, class Wrap>
+void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, long double* values, std::int64_t size,
+                   std::int64_t& done) {
+    switch (n) {
+    case 2:
+        MapIteratesOf<2>(s, n, map, wrap, values, size, done);
+        break;
+    case 3:
+        MapIteratesOf<3>(s, n, map, wrap, values, size, done);
+        break;
+    default:
+        MapIteratesOf<0>(s, n, map, wrap, values, size, done);
+        break;
+    }
+}
+
+// The base of a built-in map System (derived from Base, a TMapSystem): its orbit batches call
+// System::ApplyMap and System::WrapPoint without the virtual call. A class derived from System with a
+// map of its own goes the virtual way.
+template <class System, class Base> class TInlineMapSteps : public Base {
+public:
+    using Base::Base;
+
+protected:
+    // Flattened: the map's formula, defined out of line in the system's own file, is inlined there.
+    [[gnu::flatten]] void MapIterates(long double* values, std::int64_t size, std::int64_t& done) override {
+        auto& s = static_cast<System&>(*this);
+        if (typeid(s) != typeid(System)) {
+            Base::MapIterates(values, size, done);
+            return;
+        }
+        const auto map = [&s](std::span<const long double, TSystem::MaxDimension> x,
+                              std::span<long double, TSystem::MaxDimension> y) { s.System::ApplyMap(x, y); };
+        const std::int32_t n = std::clamp<std::int32_t>(s.Dimension, 0, TSystem::MaxDimension);
+        if constexpr (std::is_same_v<decltype(&System::WrapPoint), bool (TSystem::*)()>)
+            MapIteratesOf(s, n, map, false, values, size, done);
+        else
+            MapIteratesOf(
+                s, n, map, [&s] { s.System::WrapPoint(); }, values, size, done);
+    }
+};
+
+} // namespace tv
