@@ -72,13 +72,50 @@ namespace {
     OP(AddPair)                                                                                              \
     OP(SubPair)                                                                                              \
     OP(MulPair)                                                                                              \
-    OP(DivPair)
+    OP(DivPair)                                                                                              \
+    OP(StoreThenAddPair)                                                                                     \
+    OP(StoreThenSubPair)                                                                                     \
+    OP(StoreThenMulPair)                                                                                     \
+    OP(StoreThenDivPair)                                                                                     \
+    TV_EACH_COMBINATION(TV_COMBINED_OPERATIONS)
+
+// Two arithmetic operators in one instruction, the inner one on two operands A and B: acc = acc O (A I B),
+// acc = (A I B) O C and acc = C O (A I B).
+#define TV_COMBINED_OPERATIONS(O, I) OP(Acc##O##I##Pair) OP(I##PairThen##O) OP(O##Into##I##Pair)
+#define TV_EACH_INNER(M, O) M(O, Add) M(O, Sub) M(O, Mul) M(O, Div)
+#define TV_EACH_COMBINATION(M) TV_EACH_INNER(M, Add) TV_EACH_INNER(M, Sub) TV_EACH_INNER(M, Mul) TV_EACH_INNER(M, Div)
 
 enum Op : int32_t {
 #define OP(name) name,
     TV_OPERATIONS
 #undef OP
+        OperationCount
 };
+static_assert(OperationCount <= INT16_MAX);
+
+// The arithmetic operators that pair: 0 add, 1 subtract, 2 multiply, 3 divide.
+constexpr int Arithmetic = 4;
+enum Combined { AccPair, PairThen, IntoPair, CombinedKinds };
+
+Op combined(int outer, int inner, Combined how) {
+    return static_cast<Op>(AccAddAddPair + (outer * Arithmetic + inner) * CombinedKinds + how);
+}
+
+static_assert(AccSubMulPair == AccAddAddPair + (1 * Arithmetic + 2) * CombinedKinds + AccPair);
+static_assert(MulPairThenDiv == AccAddAddPair + (3 * Arithmetic + 2) * CombinedKinds + PairThen);
+static_assert(DivIntoSubPair == AccAddAddPair + (3 * Arithmetic + 1) * CombinedKinds + IntoPair);
+static_assert(SubPair - AddPair == SubX - AddX && DivPair - AddPair == DivX - AddX);
+static_assert(StoreThenDivPair - StoreThenAddPair == DivX - AddX && DivS - AddS == DivX - AddX);
+static_assert(DivIntoX - AddToX == DivX - AddX);
+
+bool isPair(int32_t op) {
+    return op >= AddPair && op <= DivPair;
+}
+
+ThreadedInstruction instruction(int op, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+    return {static_cast<int16_t>(op), 0, a, b, c};
+}
+
 
 // The operand kinds in the order of their operation groups above.
 enum class Kind { X, P, C };
@@ -91,6 +128,15 @@ Op withKind(Op inX, Kind kind) {
 // The kind of an operand in the group of op (an operation of the operand groups).
 int kindOf(Op op) {
     return (op - LoadX) / OperandGroup;
+}
+
+// Instructions that leave an arithmetic result in the register and can store it themselves.
+bool canStore(int32_t op) {
+    if (op < LoadS) {
+        const int inGroup = (op - LoadX) % OperandGroup;
+        return (inGroup >= AddX && inGroup <= DivX) || (inGroup >= AddToX && inGroup <= DivIntoX);
+    }
+    return op >= AddPair;
 }
 
 // A pair instruction names both operands by kind and index; indices and constant positions stay below 2^16
@@ -107,24 +153,6 @@ struct Entry {
     Kind kind = Kind::X;
     int32_t index = 0;
 };
-
-bool readsTime(const ThreadedInstruction& instruction) {
-    const auto pairReads = [](int32_t operand) {
-        return operand == pairOperand(static_cast<int>(Kind::C), 0);
-    };
-    switch (instruction.op) {
-    case AddPair:
-    case SubPair:
-    case MulPair:
-    case DivPair:
-        return pairReads(instruction.a) || pairReads(instruction.b);
-    case StoreC:
-    case StoreLoadC:
-        return instruction.b == 0;
-    default:
-        return instruction.op >= LoadC && instruction.op < LoadS && instruction.a == 0;
-    }
-}
 
 class Translator {
 public:
@@ -144,6 +172,7 @@ public:
                 stack_.push_back({Entry::Operand, Kind::P, *word++ - 1});
                 break;
             case fopPushTime:
+                readsTime_ = true;
                 stack_.push_back({Entry::Operand, Kind::C, 0});
                 break;
             case fopPushConst: {
@@ -194,6 +223,9 @@ public:
         emit(End);
     }
 
+    // Whether the program reads the time (constant 0).
+    bool readsTime() const { return readsTime_; }
+
 private:
     static Op unaryOperation(int opcode) {
         static constexpr Op operations[] = {Sin,  Cos,  Atan, Log, Log10, Exp,  Sqrt,  Int,   Abs,
@@ -202,27 +234,70 @@ private:
         return opcode == fopNeg ? Neg : operations[opcode - fopSin];
     }
 
-    // A statement's store and the first load of the next one, or the end, run as one instruction, and so
-    // do the load of an operand and an arithmetic operator with another operand.
+    // Operators run on what the instruction before left in the register join it where they can: the load
+    // of an operand and an arithmetic operator with another operand make a pair; a pair and the operator
+    // that follows it with an operand make one instruction, and so does a pair between the spill of the
+    // register and the operator that takes the spilled value back; a statement's store joins the first load
+    // of the next statement or the pair that begins it, or the end. The instructions carry out the same
+    // operations in the same order as the ones they replace.
     void emit(Op op, int32_t a = 0, int32_t b = 0) {
-        if (!out_.empty()) {
-            ThreadedInstruction& last = out_.back();
-            const bool load = op == LoadX || op == LoadP || op == LoadC;
-            const int inGroup = op < LoadS ? (op - LoadX) % OperandGroup : -1;
-            if (inGroup >= AddX && inGroup <= DivX &&
-                (last.op == LoadX || last.op == LoadP || last.op == LoadC)) {
-                static constexpr Op pairs[] = {AddPair, SubPair, MulPair, DivPair};
-                last = {pairs[inGroup - AddX], pairOperand(kindOf(static_cast<Op>(last.op)), last.a),
-                        pairOperand(kindOf(op), a)};
+        if (!out_.empty() && out_.back().store != 0) {
+            // A statement ended here: nothing joins an instruction that stores, but the end.
+            if (op == End && out_.back().store > 0) {
+                out_.back().store = static_cast<int16_t>(-out_.back().store);
                 return;
             }
+        } else if (!out_.empty()) {
+            ThreadedInstruction& last = out_.back();
+            if (op == Store && canStore(last.op)) {
+                last.store = static_cast<int16_t>(a + 1);
+                return;
+            }
+            const bool loads = last.op == LoadX || last.op == LoadP || last.op == LoadC;
+            const bool storeLoads = last.op == StoreLoadX || last.op == StoreLoadP || last.op == StoreLoadC;
+            // The square of an operand just read is the operand times itself.
+            if (op == Square && (loads || storeLoads)) {
+                a = loads ? last.a : last.b;
+                op = withKind(MulX, static_cast<Kind>(kindOf(static_cast<Op>(last.op))));
+            }
+            const int inGroup = op < LoadS ? (op - LoadX) % OperandGroup : -1;
+            const bool withOperand = inGroup >= AddX && inGroup <= DivX;
+            const bool operandFirst = inGroup >= AddToX && inGroup <= DivIntoX;
+            if (withOperand || operandFirst) {
+                const int32_t operand = pairOperand(kindOf(op), a);
+                const int arithmetic = withOperand ? inGroup - AddX : inGroup - AddToX;
+                if (withOperand && loads) {
+                    last = instruction(AddPair + arithmetic, pairOperand(kindOf(static_cast<Op>(last.op)), last.a),
+                                       operand);
+                    return;
+                }
+                if (withOperand && storeLoads) {
+                    last = instruction(StoreThenAddPair + arithmetic,
+                                       pairOperand(kindOf(static_cast<Op>(last.op)), last.b), operand, last.a);
+                    return;
+                }
+                if (isPair(last.op)) {
+                    last = instruction(combined(arithmetic, last.op - AddPair, withOperand ? PairThen : IntoPair),
+                                       last.a, last.b, operand);
+                    return;
+                }
+            }
+            if (op >= AddS && op <= DivS && out_.size() >= 2 && isPair(last.op)) {
+                ThreadedInstruction& spill = out_[out_.size() - 2];
+                if (spill.op == Spill && spill.a == a) {
+                    spill = instruction(combined(op - AddS, last.op - AddPair, AccPair), last.a, last.b);
+                    out_.pop_back();
+                    return;
+                }
+            }
+            const bool load = op == LoadX || op == LoadP || op == LoadC;
             if (last.op == Store && (load || op == End)) {
-                last.op = load ? withKind(StoreLoadX, static_cast<Kind>(kindOf(op))) : StoreEnd;
+                last.op = static_cast<int16_t>(load ? withKind(StoreLoadX, static_cast<Kind>(kindOf(op))) : StoreEnd);
                 last.b = a;
                 return;
             }
         }
-        out_.push_back({op, a, b});
+        out_.push_back(instruction(op, a, b));
     }
 
     int top() const { return static_cast<int>(stack_.size()) - 1; }
@@ -320,6 +395,7 @@ private:
     std::vector<long double>& constants_;
     std::vector<Entry> stack_;
     int inRegister_ = -1;
+    bool readsTime_ = false;
 };
 
 } // namespace
@@ -327,20 +403,17 @@ private:
 void FormulaThreadedCode::translate(const std::vector<int16_t>& code) {
     code_.clear();
     constants_.assign(1, 0.0L);
-    Translator(code_, constants_).translate(code);
-    readsTime_ = false;
-    for (const ThreadedInstruction& instruction : code_)
-        readsTime_ = readsTime_ || readsTime(instruction);
+    Translator translator(code_, constants_);
+    translator.translate(code);
+    readsTime_ = translator.readsTime();
 }
 
-const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const ThreadedFrame& frame) {
+const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const long double* x,
+                                         const long double* p, long double* y, const long double* c,
+                                         const ThreadedFrame& frame) {
     using fml::DivisionByZero;
     using fml::NegativeSquareRoot;
     using fml::power;
-    const long double* const x = frame.x;
-    const long double* const p = frame.p;
-    const long double* const c = frame.constants;
-    long double* const y = frame.y;
     long double* const s = frame.stack;
     const long double* const operands[] = {x, p, c};
     const ThreadedInstruction* pc = code;
@@ -352,6 +425,17 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
 #define TV_NEXT                                                                                              \
     ++pc;                                                                                                    \
     continue
+// The end of an arithmetic instruction, which may store its result and may end the program.
+#define TV_NEXT_STORING                                                                                      \
+    if (pc->store != 0) {                                                                                    \
+        if (pc->store > 0) {                                                                                 \
+            y[pc->store - 1] = acc;                                                                          \
+        } else {                                                                                             \
+            y[-pc->store - 1] = acc;                                                                         \
+            return nullptr;                                                                                  \
+        }                                                                                                    \
+    }                                                                                                        \
+    TV_NEXT
 #define TV_DIVISOR_CHECK(d)                                                                                  \
     if ((d) == 0 || (d) != (d))                                                                              \
         return DivisionByZero;
@@ -361,35 +445,35 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         TV_NEXT;                                                                                             \
     case Add##K:                                                                                             \
         acc = acc + base[pc->a];                                                                             \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case Sub##K:                                                                                             \
         acc = acc - base[pc->a];                                                                             \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case Mul##K:                                                                                             \
         acc = acc * base[pc->a];                                                                             \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case Div##K: {                                                                                           \
         const long double d = base[pc->a];                                                                   \
         TV_DIVISOR_CHECK(d);                                                                                 \
         acc = acc / d;                                                                                       \
     }                                                                                                        \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case Pow##K:                                                                                             \
         acc = power(acc, base[pc->a]);                                                                       \
         TV_NEXT;                                                                                             \
     case AddTo##K:                                                                                           \
         acc = base[pc->a] + acc;                                                                             \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case SubFrom##K:                                                                                         \
         acc = base[pc->a] - acc;                                                                             \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case MulInto##K:                                                                                         \
         acc = base[pc->a] * acc;                                                                             \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case DivInto##K:                                                                                         \
         TV_DIVISOR_CHECK(acc);                                                                               \
         acc = base[pc->a] / acc;                                                                             \
-        TV_NEXT;                                                                                             \
+        TV_NEXT_STORING;                                                                                     \
     case PowOf##K:                                                                                           \
         acc = power(base[pc->a], acc);                                                                       \
         TV_NEXT;                                                                                             \
@@ -401,6 +485,39 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         acc = base[pc->b];                                                                                   \
         TV_NEXT;
 #define TV_PAIR_OPERAND(v) operands[(v) >> KindShift][(v) & ((1 << KindShift) - 1)]
+// dst = l op r, with the divisor test of a division.
+#define TV_DO_Add(dst, l, r) dst = (l) + (r);
+#define TV_DO_Sub(dst, l, r) dst = (l) - (r);
+#define TV_DO_Mul(dst, l, r) dst = (l) * (r);
+#define TV_DO_Div(dst, l, r)                                                                                 \
+    {                                                                                                        \
+        const long double divisor = (r);                                                                     \
+        TV_DIVISOR_CHECK(divisor);                                                                           \
+        dst = (l) / divisor;                                                                                 \
+    }
+#define TV_STORE_PAIR_HANDLER(I)                                                                             \
+    case StoreThen##I##Pair:                                                                                 \
+        y[pc->c] = acc;                                                                                      \
+        TV_DO_##I(acc, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b)) TV_NEXT_STORING;
+#define TV_COMBINED_HANDLERS(O, I)                                                                           \
+    case Acc##O##I##Pair: {                                                                                  \
+        long double inner;                                                                                   \
+        TV_DO_##I(inner, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b))                                     \
+            TV_DO_##O(acc, acc, inner)                                                                       \
+    }                                                                                                        \
+        TV_NEXT_STORING;                                                                                             \
+    case I##PairThen##O: {                                                                                   \
+        long double inner;                                                                                   \
+        TV_DO_##I(inner, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b))                                     \
+            TV_DO_##O(acc, inner, TV_PAIR_OPERAND(pc->c))                                                    \
+    }                                                                                                        \
+        TV_NEXT_STORING;                                                                                             \
+    case O##Into##I##Pair: {                                                                                 \
+        long double inner;                                                                                   \
+        TV_DO_##I(inner, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b))                                     \
+            TV_DO_##O(acc, TV_PAIR_OPERAND(pc->c), inner)                                                    \
+    }                                                                                                        \
+        TV_NEXT_STORING;
 #define TV_UNARY_HANDLER(name, expression)                                                                   \
     case name:                                                                                               \
         acc = (expression);                                                                                  \
@@ -481,28 +598,40 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
             return nullptr;
         case AddPair:
             acc = TV_PAIR_OPERAND(pc->a) + TV_PAIR_OPERAND(pc->b);
-            TV_NEXT;
+            TV_NEXT_STORING;
         case SubPair:
             acc = TV_PAIR_OPERAND(pc->a) - TV_PAIR_OPERAND(pc->b);
-            TV_NEXT;
+            TV_NEXT_STORING;
         case MulPair:
             acc = TV_PAIR_OPERAND(pc->a) * TV_PAIR_OPERAND(pc->b);
-            TV_NEXT;
+            TV_NEXT_STORING;
         case DivPair: {
             const long double d = TV_PAIR_OPERAND(pc->b);
             TV_DIVISOR_CHECK(d);
             acc = TV_PAIR_OPERAND(pc->a) / d;
         }
-            TV_NEXT;
+            TV_NEXT_STORING;
+            TV_STORE_PAIR_HANDLER(Add)
+            TV_STORE_PAIR_HANDLER(Sub)
+            TV_STORE_PAIR_HANDLER(Mul)
+            TV_STORE_PAIR_HANDLER(Div)
+            TV_EACH_COMBINATION(TV_COMBINED_HANDLERS)
         default:
             __builtin_unreachable();
         }
 
 #undef TV_NEXT
+#undef TV_NEXT_STORING
 #undef TV_DIVISOR_CHECK
 #undef TV_OPERAND_HANDLERS
 #undef TV_UNARY_HANDLER
 #undef TV_PAIR_OPERAND
+#undef TV_DO_Add
+#undef TV_DO_Sub
+#undef TV_DO_Mul
+#undef TV_DO_Div
+#undef TV_STORE_PAIR_HANDLER
+#undef TV_COMBINED_HANDLERS
 }
 
 } // namespace tv
