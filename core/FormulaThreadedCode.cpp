@@ -83,15 +83,35 @@ namespace {
 // acc = (A I B) O C and acc = C O (A I B).
 #define TV_COMBINED_OPERATIONS(O, I) OP(Acc##O##I##Pair) OP(I##PairThen##O) OP(O##Into##I##Pair)
 #define TV_EACH_INNER(M, O) M(O, Add) M(O, Sub) M(O, Mul) M(O, Div)
-#define TV_EACH_COMBINATION(M) TV_EACH_INNER(M, Add) TV_EACH_INNER(M, Sub) TV_EACH_INNER(M, Mul) TV_EACH_INNER(M, Div)
+#define TV_EACH_COMBINATION(M)                                                                               \
+    TV_EACH_INNER(M, Add) TV_EACH_INNER(M, Sub) TV_EACH_INNER(M, Mul) TV_EACH_INNER(M, Div)
+
+// What a run executes in place of the pair instructions above that have no third operand: the same
+// operations with the kinds of the operands A and B in their names (X, P or C), nine of each, in the order of
+// the translator's ones.
+#define TV_KINDED(name)                                                                                      \
+    OP(name##XX)                                                                                             \
+    OP(name##XP) OP(name##XC) OP(name##PX) OP(name##PP) OP(name##PC) OP(name##CX) OP(name##CP) OP(name##CC)
+#define TV_RUN_OPERATIONS                                                                                    \
+    TV_KINDED(AddPair)                                                                                       \
+    TV_KINDED(SubPair)                                                                                       \
+    TV_KINDED(MulPair)                                                                                       \
+    TV_KINDED(DivPair)                                                                                       \
+    TV_KINDED(StoreThenAddPair)                                                                              \
+    TV_KINDED(StoreThenSubPair)                                                                              \
+    TV_KINDED(StoreThenMulPair)                                                                              \
+    TV_KINDED(StoreThenDivPair)
 
 enum Op : int32_t {
 #define OP(name) name,
-    TV_OPERATIONS
+    TV_OPERATIONS TV_RUN_OPERATIONS
 #undef OP
         OperationCount
 };
 static_assert(OperationCount <= INT16_MAX);
+constexpr int KindPairs = 9;
+static_assert(MulPairPC == AddPairXX + 2 * KindPairs + 5);
+static_assert(StoreThenDivPairCP == AddPairXX + (StoreThenDivPair - AddPair) * KindPairs + 7);
 
 // The arithmetic operators that pair: 0 add, 1 subtract, 2 multiply, 3 divide.
 constexpr int Arithmetic = 4;
@@ -113,9 +133,8 @@ bool isPair(int32_t op) {
 }
 
 ThreadedInstruction instruction(int op, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-    return {static_cast<int16_t>(op), 0, a, b, c};
+    return {static_cast<int16_t>(op), 0, {}, a, b, c};
 }
-
 
 // The operand kinds in the order of their operation groups above.
 enum class Kind { X, P, C };
@@ -267,18 +286,20 @@ private:
                 const int32_t operand = pairOperand(kindOf(op), a);
                 const int arithmetic = withOperand ? inGroup - AddX : inGroup - AddToX;
                 if (withOperand && loads) {
-                    last = instruction(AddPair + arithmetic, pairOperand(kindOf(static_cast<Op>(last.op)), last.a),
-                                       operand);
+                    last = instruction(AddPair + arithmetic,
+                                       pairOperand(kindOf(static_cast<Op>(last.op)), last.a), operand);
                     return;
                 }
                 if (withOperand && storeLoads) {
-                    last = instruction(StoreThenAddPair + arithmetic,
-                                       pairOperand(kindOf(static_cast<Op>(last.op)), last.b), operand, last.a);
+                    last =
+                        instruction(StoreThenAddPair + arithmetic,
+                                    pairOperand(kindOf(static_cast<Op>(last.op)), last.b), operand, last.a);
                     return;
                 }
                 if (isPair(last.op)) {
-                    last = instruction(combined(arithmetic, last.op - AddPair, withOperand ? PairThen : IntoPair),
-                                       last.a, last.b, operand);
+                    last = instruction(
+                        combined(arithmetic, last.op - AddPair, withOperand ? PairThen : IntoPair), last.a,
+                        last.b, operand);
                     return;
                 }
             }
@@ -292,7 +313,8 @@ private:
             }
             const bool load = op == LoadX || op == LoadP || op == LoadC;
             if (last.op == Store && (load || op == End)) {
-                last.op = static_cast<int16_t>(load ? withKind(StoreLoadX, static_cast<Kind>(kindOf(op))) : StoreEnd);
+                last.op = static_cast<int16_t>(load ? withKind(StoreLoadX, static_cast<Kind>(kindOf(op)))
+                                                    : StoreEnd);
                 last.b = a;
                 return;
             }
@@ -398,6 +420,36 @@ private:
     bool readsTime_ = false;
 };
 
+// A run addresses values by byte offset, which spares it a scaling; a pair's operands name their kind in
+// kinds.
+void toRunForm(ThreadedInstruction& instruction) {
+    constexpr int32_t Bytes = sizeof(long double);
+    const auto untag = [&](int32_t& operand, uint8_t& kind) {
+        kind = static_cast<uint8_t>(operand >> KindShift);
+        operand = (operand & ((1 << KindShift) - 1)) * Bytes;
+    };
+    const int op = instruction.op;
+    if (op < LoadS) {
+        // An operand of its group's kind; a store or a store and load names the result first.
+        instruction.a *= Bytes;
+        instruction.b *= Bytes;
+    } else if (op == LoadS || op == Spill || (op >= AddS && op <= PowS) || op == StoreS || op == Store ||
+               op == LoadY || op == StoreEnd) {
+        instruction.a *= Bytes;
+        instruction.b *= Bytes;
+    } else if (op >= AddPair) {
+        untag(instruction.a, instruction.kinds[0]);
+        untag(instruction.b, instruction.kinds[1]);
+        if (op >= StoreThenAddPair && op <= StoreThenDivPair)
+            instruction.c *= Bytes;
+        else if (op >= AccAddAddPair)
+            untag(instruction.c, instruction.kinds[2]);
+        if (op < AccAddAddPair)
+            instruction.op = static_cast<int16_t>(AddPairXX + (op - AddPair) * KindPairs +
+                                                  instruction.kinds[0] * 3 + instruction.kinds[1]);
+    }
+}
+
 } // namespace
 
 void FormulaThreadedCode::translate(const std::vector<int16_t>& code) {
@@ -406,6 +458,8 @@ void FormulaThreadedCode::translate(const std::vector<int16_t>& code) {
     Translator translator(code_, constants_);
     translator.translate(code);
     readsTime_ = translator.readsTime();
+    for (ThreadedInstruction& instruction : code_)
+        toRunForm(instruction);
 }
 
 const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const long double* x,
@@ -416,6 +470,10 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
     using fml::power;
     long double* const s = frame.stack;
     const long double* const operands[] = {x, p, c};
+    // The value at a byte offset.
+#define TV_AT(base, offset)                                                                                  \
+    (*reinterpret_cast<const long double*>(reinterpret_cast<const char*>(base) + (offset)))
+#define TV_AT_W(base, offset) (*reinterpret_cast<long double*>(reinterpret_cast<char*>(base) + (offset)))
     const ThreadedInstruction* pc = code;
     // The top of the stack: it stays in a register from one instruction to the next. (Dispatch by a switch
     // rather than by computed goto: across the indirect jumps of the latter the compiler keeps acc in
@@ -436,55 +494,15 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         }                                                                                                    \
     }                                                                                                        \
     TV_NEXT
+// An arithmetic instruction.
+#define TV_CASES(name, ...)                                                                                  \
+    case name: {                                                                                             \
+        __VA_ARGS__                                                                                          \
+    }                                                                                                        \
+        TV_NEXT_STORING;
 #define TV_DIVISOR_CHECK(d)                                                                                  \
     if ((d) == 0 || (d) != (d))                                                                              \
         return DivisionByZero;
-#define TV_OPERAND_HANDLERS(K, base)                                                                         \
-    case Load##K:                                                                                            \
-        acc = base[pc->a];                                                                                   \
-        TV_NEXT;                                                                                             \
-    case Add##K:                                                                                             \
-        acc = acc + base[pc->a];                                                                             \
-        TV_NEXT_STORING;                                                                                     \
-    case Sub##K:                                                                                             \
-        acc = acc - base[pc->a];                                                                             \
-        TV_NEXT_STORING;                                                                                     \
-    case Mul##K:                                                                                             \
-        acc = acc * base[pc->a];                                                                             \
-        TV_NEXT_STORING;                                                                                     \
-    case Div##K: {                                                                                           \
-        const long double d = base[pc->a];                                                                   \
-        TV_DIVISOR_CHECK(d);                                                                                 \
-        acc = acc / d;                                                                                       \
-    }                                                                                                        \
-        TV_NEXT_STORING;                                                                                     \
-    case Pow##K:                                                                                             \
-        acc = power(acc, base[pc->a]);                                                                       \
-        TV_NEXT;                                                                                             \
-    case AddTo##K:                                                                                           \
-        acc = base[pc->a] + acc;                                                                             \
-        TV_NEXT_STORING;                                                                                     \
-    case SubFrom##K:                                                                                         \
-        acc = base[pc->a] - acc;                                                                             \
-        TV_NEXT_STORING;                                                                                     \
-    case MulInto##K:                                                                                         \
-        acc = base[pc->a] * acc;                                                                             \
-        TV_NEXT_STORING;                                                                                     \
-    case DivInto##K:                                                                                         \
-        TV_DIVISOR_CHECK(acc);                                                                               \
-        acc = base[pc->a] / acc;                                                                             \
-        TV_NEXT_STORING;                                                                                     \
-    case PowOf##K:                                                                                           \
-        acc = power(base[pc->a], acc);                                                                       \
-        TV_NEXT;                                                                                             \
-    case Store##K:                                                                                           \
-        y[pc->a] = base[pc->b];                                                                              \
-        TV_NEXT;                                                                                             \
-    case StoreLoad##K:                                                                                       \
-        y[pc->a] = acc;                                                                                      \
-        acc = base[pc->b];                                                                                   \
-        TV_NEXT;
-#define TV_PAIR_OPERAND(v) operands[(v) >> KindShift][(v) & ((1 << KindShift) - 1)]
 // dst = l op r, with the divisor test of a division.
 #define TV_DO_Add(dst, l, r) dst = (l) + (r);
 #define TV_DO_Sub(dst, l, r) dst = (l) - (r);
@@ -495,29 +513,54 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         TV_DIVISOR_CHECK(divisor);                                                                           \
         dst = (l) / divisor;                                                                                 \
     }
-#define TV_STORE_PAIR_HANDLER(I)                                                                             \
-    case StoreThen##I##Pair:                                                                                 \
-        y[pc->c] = acc;                                                                                      \
-        TV_DO_##I(acc, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b)) TV_NEXT_STORING;
+#define TV_OPERAND_HANDLERS(K, base)                                                                         \
+    case Load##K:                                                                                            \
+        acc = TV_AT(base, pc->a);                                                                            \
+        TV_NEXT;                                                                                             \
+        TV_CASES(Add##K, TV_DO_Add(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(Sub##K, TV_DO_Sub(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(Mul##K, TV_DO_Mul(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(Div##K, TV_DO_Div(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(AddTo##K, TV_DO_Add(acc, TV_AT(base, pc->a), acc))                                          \
+        TV_CASES(SubFrom##K, TV_DO_Sub(acc, TV_AT(base, pc->a), acc))                                        \
+        TV_CASES(MulInto##K, TV_DO_Mul(acc, TV_AT(base, pc->a), acc))                                        \
+        TV_CASES(DivInto##K, TV_DO_Div(acc, TV_AT(base, pc->a), acc))                                        \
+    case Pow##K:                                                                                             \
+        acc = power(acc, TV_AT(base, pc->a));                                                                \
+        TV_NEXT;                                                                                             \
+    case PowOf##K:                                                                                           \
+        acc = power(TV_AT(base, pc->a), acc);                                                                \
+        TV_NEXT;                                                                                             \
+    case Store##K:                                                                                           \
+        TV_AT_W(y, pc->a) = TV_AT(base, pc->b);                                                              \
+        TV_NEXT;                                                                                             \
+    case StoreLoad##K:                                                                                       \
+        TV_AT_W(y, pc->a) = acc;                                                                             \
+        acc = TV_AT(base, pc->b);                                                                            \
+        TV_NEXT;
+// The pair instructions for each kind of A (in ka) and B (in kb); C names its kind in kinds[2].
+#define TV_EACH_KIND_PAIR(H, ...)                                                                            \
+    H(__VA_ARGS__, XX, x, x)                                                                                 \
+    H(__VA_ARGS__, XP, x, p)                                                                                 \
+    H(__VA_ARGS__, XC, x, c)                                                                                 \
+    H(__VA_ARGS__, PX, p, x)                                                                                 \
+    H(__VA_ARGS__, PP, p, p)                                                                                 \
+    H(__VA_ARGS__, PC, p, c)                                                                                 \
+    H(__VA_ARGS__, CX, c, x)                                                                                 \
+    H(__VA_ARGS__, CP, c, p)                                                                                 \
+    H(__VA_ARGS__, CC, c, c)
+#define TV_OPERAND(field, k) TV_AT(operands[pc->kinds[k]], pc->field)
+#define TV_PAIR_HANDLERS(I, KK, ka, kb)                                                                      \
+    TV_CASES(I##Pair##KK, TV_DO_##I(acc, TV_AT(ka, pc->a), TV_AT(kb, pc->b)))                                \
+    TV_CASES(StoreThen##I##Pair##KK, TV_AT_W(y, pc->c) = acc;                                                \
+             TV_DO_##I(acc, TV_AT(ka, pc->a), TV_AT(kb, pc->b)))
 #define TV_COMBINED_HANDLERS(O, I)                                                                           \
-    case Acc##O##I##Pair: {                                                                                  \
-        long double inner;                                                                                   \
-        TV_DO_##I(inner, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b))                                     \
-            TV_DO_##O(acc, acc, inner)                                                                       \
-    }                                                                                                        \
-        TV_NEXT_STORING;                                                                                             \
-    case I##PairThen##O: {                                                                                   \
-        long double inner;                                                                                   \
-        TV_DO_##I(inner, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b))                                     \
-            TV_DO_##O(acc, inner, TV_PAIR_OPERAND(pc->c))                                                    \
-    }                                                                                                        \
-        TV_NEXT_STORING;                                                                                             \
-    case O##Into##I##Pair: {                                                                                 \
-        long double inner;                                                                                   \
-        TV_DO_##I(inner, TV_PAIR_OPERAND(pc->a), TV_PAIR_OPERAND(pc->b))                                     \
-            TV_DO_##O(acc, TV_PAIR_OPERAND(pc->c), inner)                                                    \
-    }                                                                                                        \
-        TV_NEXT_STORING;
+    TV_CASES(Acc##O##I##Pair, long double inner;                                                             \
+             TV_DO_##I(inner, TV_OPERAND(a, 0), TV_OPERAND(b, 1)) TV_DO_##O(acc, acc, inner))                \
+    TV_CASES(I##PairThen##O, long double inner;                                                              \
+             TV_DO_##I(inner, TV_OPERAND(a, 0), TV_OPERAND(b, 1)) TV_DO_##O(acc, inner, TV_OPERAND(c, 2)))   \
+    TV_CASES(O##Into##I##Pair, long double inner;                                                            \
+             TV_DO_##I(inner, TV_OPERAND(a, 0), TV_OPERAND(b, 1)) TV_DO_##O(acc, TV_OPERAND(c, 2), inner))
 #define TV_UNARY_HANDLER(name, expression)                                                                   \
     case name:                                                                                               \
         acc = (expression);                                                                                  \
@@ -530,35 +573,35 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
             TV_OPERAND_HANDLERS(P, p)
             TV_OPERAND_HANDLERS(C, c)
         case LoadS:
-            acc = s[pc->a];
+            acc = TV_AT(s, pc->a);
             TV_NEXT;
         case Spill:
-            s[pc->a] = acc;
+            TV_AT_W(s, pc->a) = acc;
             TV_NEXT;
         case AddS:
-            acc = s[pc->a] + acc;
+            acc = TV_AT(s, pc->a) + acc;
             TV_NEXT;
         case SubS:
-            acc = s[pc->a] - acc;
+            acc = TV_AT(s, pc->a) - acc;
             TV_NEXT;
         case MulS:
-            acc = s[pc->a] * acc;
+            acc = TV_AT(s, pc->a) * acc;
             TV_NEXT;
         case DivS:
             TV_DIVISOR_CHECK(acc);
-            acc = s[pc->a] / acc;
+            acc = TV_AT(s, pc->a) / acc;
             TV_NEXT;
         case PowS:
-            acc = power(s[pc->a], acc);
+            acc = power(TV_AT(s, pc->a), acc);
             TV_NEXT;
         case StoreS:
-            y[pc->a] = s[pc->b];
+            TV_AT_W(y, pc->a) = TV_AT(s, pc->b);
             TV_NEXT;
         case Store:
-            y[pc->a] = acc;
+            TV_AT_W(y, pc->a) = acc;
             TV_NEXT;
         case LoadY:
-            acc = y[pc->a];
+            acc = TV_AT_W(y, pc->a);
             TV_NEXT;
         case Square:
             acc = acc * acc;
@@ -594,27 +637,12 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         case End:
             return nullptr;
         case StoreEnd:
-            y[pc->a] = acc;
+            TV_AT_W(y, pc->a) = acc;
             return nullptr;
-        case AddPair:
-            acc = TV_PAIR_OPERAND(pc->a) + TV_PAIR_OPERAND(pc->b);
-            TV_NEXT_STORING;
-        case SubPair:
-            acc = TV_PAIR_OPERAND(pc->a) - TV_PAIR_OPERAND(pc->b);
-            TV_NEXT_STORING;
-        case MulPair:
-            acc = TV_PAIR_OPERAND(pc->a) * TV_PAIR_OPERAND(pc->b);
-            TV_NEXT_STORING;
-        case DivPair: {
-            const long double d = TV_PAIR_OPERAND(pc->b);
-            TV_DIVISOR_CHECK(d);
-            acc = TV_PAIR_OPERAND(pc->a) / d;
-        }
-            TV_NEXT_STORING;
-            TV_STORE_PAIR_HANDLER(Add)
-            TV_STORE_PAIR_HANDLER(Sub)
-            TV_STORE_PAIR_HANDLER(Mul)
-            TV_STORE_PAIR_HANDLER(Div)
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Add)
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Sub)
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Mul)
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Div)
             TV_EACH_COMBINATION(TV_COMBINED_HANDLERS)
         default:
             __builtin_unreachable();
@@ -622,16 +650,20 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
 
 #undef TV_NEXT
 #undef TV_NEXT_STORING
+#undef TV_CASES
 #undef TV_DIVISOR_CHECK
-#undef TV_OPERAND_HANDLERS
-#undef TV_UNARY_HANDLER
-#undef TV_PAIR_OPERAND
 #undef TV_DO_Add
 #undef TV_DO_Sub
 #undef TV_DO_Mul
 #undef TV_DO_Div
-#undef TV_STORE_PAIR_HANDLER
+#undef TV_OPERAND_HANDLERS
+#undef TV_EACH_KIND_PAIR
+#undef TV_OPERAND
+#undef TV_PAIR_HANDLERS
 #undef TV_COMBINED_HANDLERS
+#undef TV_UNARY_HANDLER
+#undef TV_AT
+#undef TV_AT_W
 }
 
 } // namespace tv

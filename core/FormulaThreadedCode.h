@@ -1,6 +1,7 @@
 // The form in which a verified formula program runs: code words translated once into threaded
-// instructions. An operand is folded into the operator that consumes it, the top of the stack stays in a
-// register, stack slots are fixed at translation, and the program ends in an instruction of its own, so a
+// instructions. An operand is folded into the operator that consumes it, two operators on operands and the
+// statement's store join into one instruction where they can, the top of the stack stays in a register,
+// operands and stack slots are fixed byte offsets, and the program ends in an instruction of its own, so a
 // run does no end test, no stack-bound test and no look-ahead. Every arithmetic operation of the code words
 // is still carried out, on the same operands and in the same order, so the results, the floating-point
 // flags and the run-time errors are those of the library's interpreter.
@@ -13,13 +14,15 @@
 
 namespace tv {
 
-// One translated instruction: its operation, up to three operands (an array index, an operand named by kind
-// and index, a stack slot, an exponent, a caller function's position or the index it receives) and, for an
-// arithmetic instruction, the store of a statement that may follow it: 0 none, k > 0 stores the result in
-// the result k, k < 0 stores it in the result -k and ends the program.
+// One translated instruction: its operation, up to three operands and, for an arithmetic instruction, the
+// store of a statement that may follow it (0 none, k > 0 stores the result in the result k, k < 0 stores it
+// in the result -k and ends the program). An operand is the byte offset of a value in the array of its
+// kind (state, parameters, constants, results or stack), the kind given by the operation or by kinds, or
+// an exponent, a caller function's position or the index it receives.
 struct ThreadedInstruction {
     int16_t op;
     int16_t store;
+    uint8_t kinds[4];
     int32_t a;
     int32_t b;
     int32_t c;
