@@ -72,13 +72,69 @@ namespace {
     OP(AddPair)                                                                                              \
     OP(SubPair)                                                                                              \
     OP(MulPair)                                                                                              \
-    OP(DivPair)
+    OP(DivPair)                                                                                              \
+    OP(StoreThenAddPair)                                                                                     \
+    OP(StoreThenSubPair)                                                                                     \
+    OP(StoreThenMulPair)                                                                                     \
+    OP(StoreThenDivPair)                                                                                     \
+    TV_EACH_COMBINATION(TV_COMBINED_OPERATIONS)
+
+// Two arithmetic operators in one instruction, the inner one on two operands A and B: acc = acc O (A I B),
+// acc = (A I B) O C and acc = C O (A I B).
+#define TV_COMBINED_OPERATIONS(O, I) OP(Acc##O##I##Pair) OP(I##PairThen##O) OP(O##Into##I##Pair)
+#define TV_EACH_INNER(M, O) M(O, Add) M(O, Sub) M(O, Mul) M(O, Div)
+#define TV_EACH_COMBINATION(M)                                                                               \
+    TV_EACH_INNER(M, Add) TV_EACH_INNER(M, Sub) TV_EACH_INNER(M, Mul) TV_EACH_INNER(M, Div)
+
+// What a run executes in place of the pair instructions above that have no third operand: the same
+// operations with the kinds of the operands A and B in their names (X, P or C), nine of each, in the order of
+// the translator's ones.
+#define TV_KINDED(name)                                                                                      \
+    OP(name##XX)                                                                                             \
+    OP(name##XP) OP(name##XC) OP(name##PX) OP(name##PP) OP(name##PC) OP(name##CX) OP(name##CP) OP(name##CC)
+#define TV_RUN_OPERATIONS                                                                                    \
+    TV_KINDED(AddPair)                                                                                       \
+    TV_KINDED(SubPair)                                                                                       \
+    TV_KINDED(MulPair)                                                                                       \
+    TV_KINDED(DivPair)                                                                                       \
+    TV_KINDED(StoreThenAddPair)                                                                              \
+    TV_KINDED(StoreThenSubPair)                                                                              \
+    TV_KINDED(StoreThenMulPair)                                                                              \
+    TV_KINDED(StoreThenDivPair)
 
 enum Op : int32_t {
 #define OP(name) name,
-    TV_OPERATIONS
+    TV_OPERATIONS TV_RUN_OPERATIONS
 #undef OP
+        OperationCount
 };
+static_assert(OperationCount <= INT16_MAX);
+constexpr int KindPairs = 9;
+static_assert(MulPairPC == AddPairXX + 2 * KindPairs + 5);
+static_assert(StoreThenDivPairCP == AddPairXX + (StoreThenDivPair - AddPair) * KindPairs + 7);
+
+// The arithmetic operators that pair: 0 add, 1 subtract, 2 multiply, 3 divide.
+constexpr int Arithmetic = 4;
+enum Combined { AccPair, PairThen, IntoPair, CombinedKinds };
+
+Op combined(int outer, int inner, Combined how) {
+    return static_cast<Op>(AccAddAddPair + (outer * Arithmetic + inner) * CombinedKinds + how);
+}
+
+static_assert(AccSubMulPair == AccAddAddPair + (1 * Arithmetic + 2) * CombinedKinds + AccPair);
+static_assert(MulPairThenDiv == AccAddAddPair + (3 * Arithmetic + 2) * CombinedKinds + PairThen);
+static_assert(DivIntoSubPair == AccAddAddPair + (3 * Arithmetic + 1) * CombinedKinds + IntoPair);
+static_assert(SubPair - AddPair == SubX - AddX && DivPair - AddPair == DivX - AddX);
+static_assert(StoreThenDivPair - StoreThenAddPair == DivX - AddX && DivS - AddS == DivX - AddX);
+static_assert(DivIntoX - AddToX == DivX - AddX);
+
+bool isPair(int32_t op) {
+    return op >= AddPair && op <= DivPair;
+}
+
+ThreadedInstruction instruction(int op, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+    return {static_cast<int16_t>(op), 0, {}, a, b, c};
+}
 
 // The operand kinds in the order of their operation groups above.
 enum class Kind { X, P, C };
@@ -91,6 +147,15 @@ Op withKind(Op inX, Kind kind) {
 // The kind of an operand in the group of op (an operation of the operand groups).
 int kindOf(Op op) {
     return (op - LoadX) / OperandGroup;
+}
+
+// Instructions that leave an arithmetic result in the register and can store it themselves.
+bool canStore(int32_t op) {
+    if (op < LoadS) {
+        const int inGroup = (op - LoadX) % OperandGroup;
+        return (inGroup >= AddX && inGroup <= DivX) || (inGroup >= AddToX && inGroup <= DivIntoX);
+    }
+    return op >= AddPair;
 }
 
 // A pair instruction names both operands by kind and index; indices and constant positions stay below 2^16
@@ -107,24 +172,6 @@ struct Entry {
     Kind kind = Kind::X;
     int32_t index = 0;
 };
-
-bool readsTime(const ThreadedInstruction& instruction) {
-    const auto pairReads = [](int32_t operand) {
-        return operand == pairOperand(static_cast<int>(Kind::C), 0);
-    };
-    switch (instruction.op) {
-    case AddPair:
-    case SubPair:
-    case MulPair:
-    case DivPair:
-        return pairReads(instruction.a) || pairReads(instruction.b);
-    case StoreC:
-    case StoreLoadC:
-        return instruction.b == 0;
-    default:
-        return instruction.op >= LoadC && instruction.op < LoadS && instruction.a == 0;
-    }
-}
 
 class Translator {
 public:
@@ -144,6 +191,7 @@ public:
                 stack_.push_back({Entry::Operand, Kind::P, *word++ - 1});
                 break;
             case fopPushTime:
+                readsTime_ = true;
                 stack_.push_back({Entry::Operand, Kind::C, 0});
                 break;
             case fopPushConst: {
@@ -194,6 +242,9 @@ public:
         emit(End);
     }
 
+    // Whether the program reads the time (constant 0).
+    bool readsTime() const { return readsTime_; }
+
 private:
     static Op unaryOperation(int opcode) {
         static constexpr Op operations[] = {Sin,  Cos,  Atan, Log, Log10, Exp,  Sqrt,  Int,   Abs,
@@ -202,27 +253,73 @@ private:
         return opcode == fopNeg ? Neg : operations[opcode - fopSin];
     }
 
-    // A statement's store and the first load of the next one, or the end, run as one instruction, and so
-    // do the load of an operand and an arithmetic operator with another operand.
+    // Operators run on what the instruction before left in the register join it where they can: the load
+    // of an operand and an arithmetic operator with another operand make a pair; a pair and the operator
+    // that follows it with an operand make one instruction, and so does a pair between the spill of the
+    // register and the operator that takes the spilled value back; a statement's store joins the first load
+    // of the next statement or the pair that begins it, or the end. The instructions carry out the same
+    // operations in the same order as the ones they replace.
     void emit(Op op, int32_t a = 0, int32_t b = 0) {
-        if (!out_.empty()) {
-            ThreadedInstruction& last = out_.back();
-            const bool load = op == LoadX || op == LoadP || op == LoadC;
-            const int inGroup = op < LoadS ? (op - LoadX) % OperandGroup : -1;
-            if (inGroup >= AddX && inGroup <= DivX &&
-                (last.op == LoadX || last.op == LoadP || last.op == LoadC)) {
-                static constexpr Op pairs[] = {AddPair, SubPair, MulPair, DivPair};
-                last = {pairs[inGroup - AddX], pairOperand(kindOf(static_cast<Op>(last.op)), last.a),
-                        pairOperand(kindOf(op), a)};
+        if (!out_.empty() && out_.back().store != 0) {
+            // A statement ended here: nothing joins an instruction that stores, but the end.
+            if (op == End && out_.back().store > 0) {
+                out_.back().store = static_cast<int16_t>(-out_.back().store);
                 return;
             }
+        } else if (!out_.empty()) {
+            ThreadedInstruction& last = out_.back();
+            if (op == Store && canStore(last.op)) {
+                last.store = static_cast<int16_t>(a + 1);
+                return;
+            }
+            const bool loads = last.op == LoadX || last.op == LoadP || last.op == LoadC;
+            const bool storeLoads = last.op == StoreLoadX || last.op == StoreLoadP || last.op == StoreLoadC;
+            // The square of an operand just read is the operand times itself.
+            if (op == Square && (loads || storeLoads)) {
+                a = loads ? last.a : last.b;
+                op = withKind(MulX, static_cast<Kind>(kindOf(static_cast<Op>(last.op))));
+            }
+            const int inGroup = op < LoadS ? (op - LoadX) % OperandGroup : -1;
+            const bool withOperand = inGroup >= AddX && inGroup <= DivX;
+            const bool operandFirst = inGroup >= AddToX && inGroup <= DivIntoX;
+            if (withOperand || operandFirst) {
+                const int32_t operand = pairOperand(kindOf(op), a);
+                const int arithmetic = withOperand ? inGroup - AddX : inGroup - AddToX;
+                if (withOperand && loads) {
+                    last = instruction(AddPair + arithmetic,
+                                       pairOperand(kindOf(static_cast<Op>(last.op)), last.a), operand);
+                    return;
+                }
+                if (withOperand && storeLoads) {
+                    last =
+                        instruction(StoreThenAddPair + arithmetic,
+                                    pairOperand(kindOf(static_cast<Op>(last.op)), last.b), operand, last.a);
+                    return;
+                }
+                if (isPair(last.op)) {
+                    last = instruction(
+                        combined(arithmetic, last.op - AddPair, withOperand ? PairThen : IntoPair), last.a,
+                        last.b, operand);
+                    return;
+                }
+            }
+            if (op >= AddS && op <= DivS && out_.size() >= 2 && isPair(last.op)) {
+                ThreadedInstruction& spill = out_[out_.size() - 2];
+                if (spill.op == Spill && spill.a == a) {
+                    spill = instruction(combined(op - AddS, last.op - AddPair, AccPair), last.a, last.b);
+                    out_.pop_back();
+                    return;
+                }
+            }
+            const bool load = op == LoadX || op == LoadP || op == LoadC;
             if (last.op == Store && (load || op == End)) {
-                last.op = load ? withKind(StoreLoadX, static_cast<Kind>(kindOf(op))) : StoreEnd;
+                last.op = static_cast<int16_t>(load ? withKind(StoreLoadX, static_cast<Kind>(kindOf(op)))
+                                                    : StoreEnd);
                 last.b = a;
                 return;
             }
         }
-        out_.push_back({op, a, b});
+        out_.push_back(instruction(op, a, b));
     }
 
     int top() const { return static_cast<int>(stack_.size()) - 1; }
@@ -320,29 +417,63 @@ private:
     std::vector<long double>& constants_;
     std::vector<Entry> stack_;
     int inRegister_ = -1;
+    bool readsTime_ = false;
 };
+
+// A run addresses values by byte offset, which spares it a scaling; a pair's operands name their kind in
+// kinds.
+void toRunForm(ThreadedInstruction& instruction) {
+    constexpr int32_t Bytes = sizeof(long double);
+    const auto untag = [&](int32_t& operand, uint8_t& kind) {
+        kind = static_cast<uint8_t>(operand >> KindShift);
+        operand = (operand & ((1 << KindShift) - 1)) * Bytes;
+    };
+    const int op = instruction.op;
+    if (op < LoadS) {
+        // An operand of its group's kind; a store or a store and load names the result first.
+        instruction.a *= Bytes;
+        instruction.b *= Bytes;
+    } else if (op == LoadS || op == Spill || (op >= AddS && op <= PowS) || op == StoreS || op == Store ||
+               op == LoadY || op == StoreEnd) {
+        instruction.a *= Bytes;
+        instruction.b *= Bytes;
+    } else if (op >= AddPair) {
+        untag(instruction.a, instruction.kinds[0]);
+        untag(instruction.b, instruction.kinds[1]);
+        if (op >= StoreThenAddPair && op <= StoreThenDivPair)
+            instruction.c *= Bytes;
+        else if (op >= AccAddAddPair)
+            untag(instruction.c, instruction.kinds[2]);
+        if (op < AccAddAddPair)
+            instruction.op = static_cast<int16_t>(AddPairXX + (op - AddPair) * KindPairs +
+                                                  instruction.kinds[0] * 3 + instruction.kinds[1]);
+    }
+}
 
 } // namespace
 
 void FormulaThreadedCode::translate(const std::vector<int16_t>& code) {
     code_.clear();
     constants_.assign(1, 0.0L);
-    Translator(code_, constants_).translate(code);
-    readsTime_ = false;
-    for (const ThreadedInstruction& instruction : code_)
-        readsTime_ = readsTime_ || readsTime(instruction);
+    Translator translator(code_, constants_);
+    translator.translate(code);
+    readsTime_ = translator.readsTime();
+    for (ThreadedInstruction& instruction : code_)
+        toRunForm(instruction);
 }
 
-const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const ThreadedFrame& frame) {
+const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const long double* x,
+                                         const long double* p, long double* y, const long double* c,
+                                         const ThreadedFrame& frame) {
     using fml::DivisionByZero;
     using fml::NegativeSquareRoot;
     using fml::power;
-    const long double* const x = frame.x;
-    const long double* const p = frame.p;
-    const long double* const c = frame.constants;
-    long double* const y = frame.y;
     long double* const s = frame.stack;
     const long double* const operands[] = {x, p, c};
+    // The value at a byte offset.
+#define TV_AT(base, offset)                                                                                  \
+    (*reinterpret_cast<const long double*>(reinterpret_cast<const char*>(base) + (offset)))
+#define TV_AT_W(base, offset) (*reinterpret_cast<long double*>(reinterpret_cast<char*>(base) + (offset)))
     const ThreadedInstruction* pc = code;
     // The top of the stack: it stays in a register from one instruction to the next. (Dispatch by a switch
     // rather than by computed goto: across the indirect jumps of the latter the compiler keeps acc in
@@ -352,55 +483,84 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
 #define TV_NEXT                                                                                              \
     ++pc;                                                                                                    \
     continue
+// The end of an arithmetic instruction, which may store its result and may end the program.
+#define TV_NEXT_STORING                                                                                      \
+    if (pc->store != 0) {                                                                                    \
+        if (pc->store > 0) {                                                                                 \
+            y[pc->store - 1] = acc;                                                                          \
+        } else {                                                                                             \
+            y[-pc->store - 1] = acc;                                                                         \
+            return nullptr;                                                                                  \
+        }                                                                                                    \
+    }                                                                                                        \
+    TV_NEXT
+// An arithmetic instruction.
+#define TV_CASES(name, ...)                                                                                  \
+    case name: {                                                                                             \
+        __VA_ARGS__                                                                                          \
+    }                                                                                                        \
+        TV_NEXT_STORING;
 #define TV_DIVISOR_CHECK(d)                                                                                  \
     if ((d) == 0 || (d) != (d))                                                                              \
         return DivisionByZero;
+// dst = l op r, with the divisor test of a division.
+#define TV_DO_Add(dst, l, r) dst = (l) + (r);
+#define TV_DO_Sub(dst, l, r) dst = (l) - (r);
+#define TV_DO_Mul(dst, l, r) dst = (l) * (r);
+#define TV_DO_Div(dst, l, r)                                                                                 \
+    {                                                                                                        \
+        const long double divisor = (r);                                                                     \
+        TV_DIVISOR_CHECK(divisor);                                                                           \
+        dst = (l) / divisor;                                                                                 \
+    }
 #define TV_OPERAND_HANDLERS(K, base)                                                                         \
     case Load##K:                                                                                            \
-        acc = base[pc->a];                                                                                   \
+        acc = TV_AT(base, pc->a);                                                                            \
         TV_NEXT;                                                                                             \
-    case Add##K:                                                                                             \
-        acc = acc + base[pc->a];                                                                             \
-        TV_NEXT;                                                                                             \
-    case Sub##K:                                                                                             \
-        acc = acc - base[pc->a];                                                                             \
-        TV_NEXT;                                                                                             \
-    case Mul##K:                                                                                             \
-        acc = acc * base[pc->a];                                                                             \
-        TV_NEXT;                                                                                             \
-    case Div##K: {                                                                                           \
-        const long double d = base[pc->a];                                                                   \
-        TV_DIVISOR_CHECK(d);                                                                                 \
-        acc = acc / d;                                                                                       \
-    }                                                                                                        \
-        TV_NEXT;                                                                                             \
+        TV_CASES(Add##K, TV_DO_Add(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(Sub##K, TV_DO_Sub(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(Mul##K, TV_DO_Mul(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(Div##K, TV_DO_Div(acc, acc, TV_AT(base, pc->a)))                                            \
+        TV_CASES(AddTo##K, TV_DO_Add(acc, TV_AT(base, pc->a), acc))                                          \
+        TV_CASES(SubFrom##K, TV_DO_Sub(acc, TV_AT(base, pc->a), acc))                                        \
+        TV_CASES(MulInto##K, TV_DO_Mul(acc, TV_AT(base, pc->a), acc))                                        \
+        TV_CASES(DivInto##K, TV_DO_Div(acc, TV_AT(base, pc->a), acc))                                        \
     case Pow##K:                                                                                             \
-        acc = power(acc, base[pc->a]);                                                                       \
-        TV_NEXT;                                                                                             \
-    case AddTo##K:                                                                                           \
-        acc = base[pc->a] + acc;                                                                             \
-        TV_NEXT;                                                                                             \
-    case SubFrom##K:                                                                                         \
-        acc = base[pc->a] - acc;                                                                             \
-        TV_NEXT;                                                                                             \
-    case MulInto##K:                                                                                         \
-        acc = base[pc->a] * acc;                                                                             \
-        TV_NEXT;                                                                                             \
-    case DivInto##K:                                                                                         \
-        TV_DIVISOR_CHECK(acc);                                                                               \
-        acc = base[pc->a] / acc;                                                                             \
+        acc = power(acc, TV_AT(base, pc->a));                                                                \
         TV_NEXT;                                                                                             \
     case PowOf##K:                                                                                           \
-        acc = power(base[pc->a], acc);                                                                       \
+        acc = power(TV_AT(base, pc->a), acc);                                                                \
         TV_NEXT;                                                                                             \
     case Store##K:                                                                                           \
-        y[pc->a] = base[pc->b];                                                                              \
+        TV_AT_W(y, pc->a) = TV_AT(base, pc->b);                                                              \
         TV_NEXT;                                                                                             \
     case StoreLoad##K:                                                                                       \
-        y[pc->a] = acc;                                                                                      \
-        acc = base[pc->b];                                                                                   \
+        TV_AT_W(y, pc->a) = acc;                                                                             \
+        acc = TV_AT(base, pc->b);                                                                            \
         TV_NEXT;
-#define TV_PAIR_OPERAND(v) operands[(v) >> KindShift][(v) & ((1 << KindShift) - 1)]
+// The pair instructions for each kind of A (in ka) and B (in kb); C names its kind in kinds[2].
+#define TV_EACH_KIND_PAIR(H, ...)                                                                            \
+    H(__VA_ARGS__, XX, x, x)                                                                                 \
+    H(__VA_ARGS__, XP, x, p)                                                                                 \
+    H(__VA_ARGS__, XC, x, c)                                                                                 \
+    H(__VA_ARGS__, PX, p, x)                                                                                 \
+    H(__VA_ARGS__, PP, p, p)                                                                                 \
+    H(__VA_ARGS__, PC, p, c)                                                                                 \
+    H(__VA_ARGS__, CX, c, x)                                                                                 \
+    H(__VA_ARGS__, CP, c, p)                                                                                 \
+    H(__VA_ARGS__, CC, c, c)
+#define TV_OPERAND(field, k) TV_AT(operands[pc->kinds[k]], pc->field)
+#define TV_PAIR_HANDLERS(I, KK, ka, kb)                                                                      \
+    TV_CASES(I##Pair##KK, TV_DO_##I(acc, TV_AT(ka, pc->a), TV_AT(kb, pc->b)))                                \
+    TV_CASES(StoreThen##I##Pair##KK, TV_AT_W(y, pc->c) = acc;                                                \
+             TV_DO_##I(acc, TV_AT(ka, pc->a), TV_AT(kb, pc->b)))
+#define TV_COMBINED_HANDLERS(O, I)                                                                           \
+    TV_CASES(Acc##O##I##Pair, long double inner;                                                             \
+             TV_DO_##I(inner, TV_OPERAND(a, 0), TV_OPERAND(b, 1)) TV_DO_##O(acc, acc, inner))                \
+    TV_CASES(I##PairThen##O, long double inner;                                                              \
+             TV_DO_##I(inner, TV_OPERAND(a, 0), TV_OPERAND(b, 1)) TV_DO_##O(acc, inner, TV_OPERAND(c, 2)))   \
+    TV_CASES(O##Into##I##Pair, long double inner;                                                            \
+             TV_DO_##I(inner, TV_OPERAND(a, 0), TV_OPERAND(b, 1)) TV_DO_##O(acc, TV_OPERAND(c, 2), inner))
 #define TV_UNARY_HANDLER(name, expression)                                                                   \
     case name:                                                                                               \
         acc = (expression);                                                                                  \
@@ -413,35 +573,35 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
             TV_OPERAND_HANDLERS(P, p)
             TV_OPERAND_HANDLERS(C, c)
         case LoadS:
-            acc = s[pc->a];
+            acc = TV_AT(s, pc->a);
             TV_NEXT;
         case Spill:
-            s[pc->a] = acc;
+            TV_AT_W(s, pc->a) = acc;
             TV_NEXT;
         case AddS:
-            acc = s[pc->a] + acc;
+            acc = TV_AT(s, pc->a) + acc;
             TV_NEXT;
         case SubS:
-            acc = s[pc->a] - acc;
+            acc = TV_AT(s, pc->a) - acc;
             TV_NEXT;
         case MulS:
-            acc = s[pc->a] * acc;
+            acc = TV_AT(s, pc->a) * acc;
             TV_NEXT;
         case DivS:
             TV_DIVISOR_CHECK(acc);
-            acc = s[pc->a] / acc;
+            acc = TV_AT(s, pc->a) / acc;
             TV_NEXT;
         case PowS:
-            acc = power(s[pc->a], acc);
+            acc = power(TV_AT(s, pc->a), acc);
             TV_NEXT;
         case StoreS:
-            y[pc->a] = s[pc->b];
+            TV_AT_W(y, pc->a) = TV_AT(s, pc->b);
             TV_NEXT;
         case Store:
-            y[pc->a] = acc;
+            TV_AT_W(y, pc->a) = acc;
             TV_NEXT;
         case LoadY:
-            acc = y[pc->a];
+            acc = TV_AT_W(y, pc->a);
             TV_NEXT;
         case Square:
             acc = acc * acc;
@@ -477,32 +637,33 @@ const char* FormulaThreadedCode::execute(const ThreadedInstruction* code, const 
         case End:
             return nullptr;
         case StoreEnd:
-            y[pc->a] = acc;
+            TV_AT_W(y, pc->a) = acc;
             return nullptr;
-        case AddPair:
-            acc = TV_PAIR_OPERAND(pc->a) + TV_PAIR_OPERAND(pc->b);
-            TV_NEXT;
-        case SubPair:
-            acc = TV_PAIR_OPERAND(pc->a) - TV_PAIR_OPERAND(pc->b);
-            TV_NEXT;
-        case MulPair:
-            acc = TV_PAIR_OPERAND(pc->a) * TV_PAIR_OPERAND(pc->b);
-            TV_NEXT;
-        case DivPair: {
-            const long double d = TV_PAIR_OPERAND(pc->b);
-            TV_DIVISOR_CHECK(d);
-            acc = TV_PAIR_OPERAND(pc->a) / d;
-        }
-            TV_NEXT;
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Add)
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Sub)
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Mul)
+            TV_EACH_KIND_PAIR(TV_PAIR_HANDLERS, Div)
+            TV_EACH_COMBINATION(TV_COMBINED_HANDLERS)
         default:
             __builtin_unreachable();
         }
 
 #undef TV_NEXT
+#undef TV_NEXT_STORING
+#undef TV_CASES
 #undef TV_DIVISOR_CHECK
+#undef TV_DO_Add
+#undef TV_DO_Sub
+#undef TV_DO_Mul
+#undef TV_DO_Div
 #undef TV_OPERAND_HANDLERS
+#undef TV_EACH_KIND_PAIR
+#undef TV_OPERAND
+#undef TV_PAIR_HANDLERS
+#undef TV_COMBINED_HANDLERS
 #undef TV_UNARY_HANDLER
-#undef TV_PAIR_OPERAND
+#undef TV_AT
+#undef TV_AT_W
 }
 
 } // namespace tv

@@ -1,6 +1,7 @@
 // The form in which a verified formula program runs: code words translated once into threaded
-// instructions. An operand is folded into the operator that consumes it, the top of the stack stays in a
-// register, stack slots are fixed at translation, and the program ends in an instruction of its own, so a
+// instructions. An operand is folded into the operator that consumes it, two operators on operands and the
+// statement's store join into one instruction where they can, the top of the stack stays in a register,
+// operands and stack slots are fixed byte offsets, and the program ends in an instruction of its own, so a
 // run does no end test, no stack-bound test and no look-ahead. Every arithmetic operation of the code words
 // is still carried out, on the same operands and in the same order, so the results, the floating-point
 // flags and the run-time errors are those of the library's interpreter.
@@ -13,20 +14,22 @@
 
 namespace tv {
 
-// One translated instruction: its operation and two operands (an array index, a stack slot, an exponent, a
-// caller function's position or the index it receives).
+// One translated instruction: its operation, up to three operands and, for an arithmetic instruction, the
+// store of a statement that may follow it (0 none, k > 0 stores the result in the result k, k < 0 stores it
+// in the result -k and ends the program). An operand is the byte offset of a value in the array of its
+// kind (state, parameters, constants, results or stack), the kind given by the operation or by kinds, or
+// an exponent, a caller function's position or the index it receives.
 struct ThreadedInstruction {
-    int32_t op;
+    int16_t op;
+    int16_t store;
+    uint8_t kinds[4];
     int32_t a;
     int32_t b;
+    int32_t c;
 };
 
-// What a run works on. Constants holds the time at 0 and the program's constants after it.
+// What a run works on besides its operands and results: the scratch stack and the caller functions.
 struct ThreadedFrame {
-    const long double* x;
-    const long double* p;
-    long double* y;
-    const long double* constants;
     long double* stack;
     const FmlUserFunction* exprFunctions;
     const FmlUserFunction* indexFunctions;
@@ -38,18 +41,21 @@ public:
     // caller codes and the stack depth are trusted, and a run's stack has room for the verified depth.
     void translate(const std::vector<int16_t>& code);
 
-    // Runs the translated program; null when it reached its end, else the library's message of the
-    // run-time error that ended it (what it stored before stays stored).
-    const char* run(long double t, ThreadedFrame frame) {
+    // Runs the translated program on x1.., p1.. and y1..; null when it reached its end, else the library's
+    // message of the run-time error that ended it (what it stored before stays stored).
+    const char* run(long double t, const long double* x, const long double* p, long double* y,
+                    const ThreadedFrame& frame) {
         // An 80-bit store is slow enough to show in a small program's time.
         if (readsTime_)
             constants_[0] = t;
-        frame.constants = constants_.data();
-        return execute(code_.data(), frame);
+        return execute(code_.data(), x, p, y, constants_.data(), frame);
     }
 
 private:
-    static const char* execute(const ThreadedInstruction* code, const ThreadedFrame& frame);
+    // The operands and results come in registers: a small program's run is short enough for the cost of
+    // its entry to show.
+    static const char* execute(const ThreadedInstruction* code, const long double* x, const long double* p,
+                               long double* y, const long double* constants, const ThreadedFrame& frame);
 
     std::vector<ThreadedInstruction> code_;
     std::vector<long double> constants_{0.0L};

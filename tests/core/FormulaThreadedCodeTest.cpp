@@ -161,6 +161,14 @@ const char* const Texts[] = {
     "y1=pi*e-t+0.0000001*x1",
     "y1=x1+1;y2=t;y3=t-x1*t",
     "y1=x1*x2;t+x1;y2=x2^t",
+    // Two operators in one instruction, an operator joined with a statement's store, operands of every
+    // kind on either side of a pair, divisors that vanish inside and outside the pair.
+    "y1=x1*x2+p1;y2=(x1-p2)*x3;y3=(p1/x1)/x2",
+    "y1=p1-x1*x2;y2=x3/(x1-x2);y3=2*(p1+t)",
+    "y1=x1*x2/(p1*x3);y2=(x1+x2)*(x3-x1);y3=(x2/x1)-(x1/x2)",
+    "y1=sin(x1);y2=x2^2;y3=cos(x3);y1=x3*p1",
+    "y1=2*3+x1;y2=t*t-p1;y3=(1/p1)*(t/2)",
+    "y1=x1/x2+x3;y2=x1/(x2*x3);y3=x1-x2-x3-p1",
 };
 
 TEST(FormulaThreadedCodeTest, EveryOperationMatchesTheInterpreterBitForBit) {
