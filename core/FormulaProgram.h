@@ -82,7 +82,7 @@ public:
     // (the stages of an integration step): no size test, and inlined into the caller.
     void evaluateFitted(long double t, const long double* x, const long double* p, long double* y) {
         const char* const failure =
-            threaded_.run(t, {x, p, y, nullptr, stack_.data(), exprTable_.data(), indexTable_.data()});
+            threaded_.run(t, x, p, y, {stack_.data(), exprTable_.data(), indexTable_.data()});
         if (failure != nullptr) [[unlikely]]
             throwRuntime(failure);
     }
