@@ -215,13 +215,15 @@ std::int16_t TDiffEqSystem::LoadSlide(const std::string& fileName, Canvas* canva
 
 namespace {
 
-// T and X[1..n] as one point of a trajectory record.
-void WriteTrajectoryPoint(TSaver& saver, long double t, const long double* x, std::int32_t n) {
-    unsigned char bytes[ExtendedSize * (TSystem::MaxDimension + 1)];
-    PutExtended(t, bytes);
-    for (std::int32_t i = 0; i < n; ++i)
-        PutExtended(x[i], bytes + ExtendedSize * (i + 1));
-    saver.Write(bytes, ExtendedSize * (n + 1));
+// T and X[1..n] as one point of a trajectory record: the bytes of each value (PutExtended's) copied
+// from where it is kept straight into the record.
+inline void WriteTrajectoryPoint(TSaver& saver, const long double& t, const long double* x, std::int32_t n) {
+    constexpr std::size_t MaxBytes = ExtendedSize * (TSystem::MaxDimension + 1);
+    saver.WriteInPlace<MaxBytes>(ExtendedSize * (n + 1), [&](unsigned char* out) {
+        std::memcpy(out, &t, ExtendedSize);
+        for (std::int32_t i = 0; i < n; ++i)
+            std::memcpy(out + ExtendedSize * (i + 1), &x[i], ExtendedSize);
+    });
 }
 
 constexpr std::size_t TrajectoryHeader = 4 + 2 * ExtendedSize;
@@ -285,15 +287,35 @@ public:
             PaintUnmapped();
             return;
         }
-        long double px = 0, py = 0, cx = 0, cy = 0;
-        Position(Prev_, px, py);
+        // The previous point is mostly the current point of the last call, whose pixel is known.
+        bool fromInside = false;
+        TPoint from;
+        if (Known_ && *Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] && (!Oblique_ || *Prev_[2] == Last_[2])) {
+            fromInside = LastInside_;
+            from = LastPixel_;
+        } else {
+            long double px = 0, py = 0;
+            Position(Prev_, px, py);
+            fromInside = Inside(px, py);
+            if (fromInside)
+                from = {PixelOf(px), PixelOf(py)};
+        }
+        long double cx = 0, cy = 0;
         Position(Cur_, cx, cy);
-        if (!Thin_ || !Inside(px, py) || !Inside(cx, cy)) [[unlikely]] {
+        const bool toInside = Inside(cx, cy);
+        TPoint to;
+        if (toInside)
+            to = {PixelOf(cx), PixelOf(cy)};
+        Known_ = true;
+        for (int i = 0; i < (Oblique_ ? 3 : 2); ++i)
+            Last_[i] = *Cur_[i];
+        LastInside_ = toInside;
+        LastPixel_ = to;
+        if (!Thin_ || !fromInside || !toInside) [[unlikely]] {
             Flush();
             System_.DrawSegmentOnCanvases(Canvas1_, Canvas2_);
             return;
         }
-        const TPoint from{PixelOf(px), PixelOf(py)}, to{PixelOf(cx), PixelOf(cy)};
         if (from == to)
             return;
         if (Points_.empty() || Points_.back() != from) [[unlikely]] {
@@ -324,6 +346,7 @@ private:
 
     void Take() {
         Passes_ = PumpPasses();
+        Known_ = false;
         Thin_ = true;
         for (Canvas* c : {Canvas1_, Canvas2_})
             if (c && c->PenWidth() != 1)
@@ -387,6 +410,12 @@ private:
     std::array<long double, 3> Min_{}, Max_{};
     std::array<long double, 4> Scale_{};
     std::vector<TPoint> Points_; // the ends of the gathered segments, in order
+    // The plotted values of the last current point, whether its position lies in the plot rectangle
+    // and then its pixel; Known_ once there is one under the present map.
+    bool Known_ = false;
+    std::array<long double, 3> Last_{};
+    bool LastInside_ = false;
+    TPoint LastPixel_;
 };
 
 // The gauge of a trajectory shows GaugePercent(|elapsed / interval · 100|), which only grows with the

@@ -34,6 +34,10 @@ public:
     // its last write is written at its end, so reading back the current record never makes a later
     // write overwrite it. Raises EListError on an empty store. Always true.
     bool Write(const void* buffer, std::int32_t size);
+    // As Write of the size bytes (at most Max) that fill(out) puts at out: straight into the stream's
+    // room when it has room for them, else through a buffer.
+    template <std::size_t Max, class Fill>
+    bool WriteInPlace(std::int32_t size, Fill&& fill);
     // As Write (which never stores fewer bytes than asked).
     bool WriteBuffer(const void* buffer, std::int32_t size) { return Write(buffer, size); }
     // Selects stream index for reading and moves its position: origin 0 from the beginning, 1 from the
@@ -116,6 +120,22 @@ inline bool TSaver::Write(const void* buffer, std::int32_t size) {
         return true;
     }
     return WriteSlow(*s, bytes, n);
+}
+
+template <std::size_t Max, class Fill>
+inline bool TSaver::WriteInPlace(std::int32_t size, Fill&& fill) {
+    Stream* s = Current_;
+    const auto n = static_cast<std::size_t>(size);
+    if (s && size > 0 && !s->Repositioned && s->Position == s->Size && n <= s->Capacity - s->Size) [[likely]] {
+        fill(s->Bytes.get() + s->Size);
+        s->Size += n;
+        s->Position = s->Size;
+        return true;
+    }
+    unsigned char bytes[Max];
+    if (size > 0)
+        fill(bytes);
+    return Write(bytes, size);
 }
 
 // Record values in their in-memory form: little-endian integers of their width, 10-byte extended floats.
