@@ -290,7 +290,8 @@ public:
         // The previous point is mostly the current point of the last call, whose pixel is known.
         bool fromInside = false;
         TPoint from;
-        if (Known_ && *Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] && (!Oblique_ || *Prev_[2] == Last_[2])) {
+        if (Known_ && *Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] &&
+            (!Oblique_ || *Prev_[2] == Last_[2])) {
             fromInside = LastInside_;
             from = LastPixel_;
         } else {

@@ -36,8 +36,7 @@ public:
     bool Write(const void* buffer, std::int32_t size);
     // As Write of the size bytes (at most Max) that fill(out) puts at out: straight into the stream's
     // room when it has room for them, else through a buffer.
-    template <std::size_t Max, class Fill>
-    bool WriteInPlace(std::int32_t size, Fill&& fill);
+    template <std::size_t Max, class Fill> bool WriteInPlace(std::int32_t size, Fill&& fill);
     // As Write (which never stores fewer bytes than asked).
     bool WriteBuffer(const void* buffer, std::int32_t size) { return Write(buffer, size); }
     // Selects stream index for reading and moves its position: origin 0 from the beginning, 1 from the
@@ -122,11 +121,11 @@ inline bool TSaver::Write(const void* buffer, std::int32_t size) {
     return WriteSlow(*s, bytes, n);
 }
 
-template <std::size_t Max, class Fill>
-inline bool TSaver::WriteInPlace(std::int32_t size, Fill&& fill) {
+template <std::size_t Max, class Fill> inline bool TSaver::WriteInPlace(std::int32_t size, Fill&& fill) {
     Stream* s = Current_;
     const auto n = static_cast<std::size_t>(size);
-    if (s && size > 0 && !s->Repositioned && s->Position == s->Size && n <= s->Capacity - s->Size) [[likely]] {
+    if (s && size > 0 && !s->Repositioned && s->Position == s->Size && n <= s->Capacity - s->Size)
+        [[likely]] {
         fill(s->Bytes.get() + s->Size);
         s->Size += n;
         s->Position = s->Size;

@@ -234,6 +234,16 @@ void ImageCanvas::Polyline(std::span<const TPoint> points) {
     if (!Writable())
         return;
     const Ink ink = Resolve(penColor_);
+    // Mostly every point lies in the picture: the union is then the box of the points.
+    bool inside = true;
+    int minX = points[0].X, minY = points[0].Y, maxX = minX, maxY = minY;
+    for (const TPoint& p : points) {
+        inside = inside && unsigned(p.X) < unsigned(width_) && unsigned(p.Y) < unsigned(height_);
+        minX = std::min(minX, p.X);
+        minY = std::min(minY, p.Y);
+        maxX = std::max(maxX, p.X);
+        maxY = std::max(maxY, p.Y);
+    }
     std::int64_t left = width_, top = height_, right = 0, bottom = 0;
     const auto walk = [&](auto plot) {
         for (std::size_t i = 1; i < points.size(); ++i) {
@@ -241,11 +251,14 @@ void ImageCanvas::Polyline(std::span<const TPoint> points) {
             const std::int64_t dx = std::int64_t(to.X) - from.X, dy = std::int64_t(to.Y) - from.Y;
             // A line to a neighbouring pixel lights its start alone.
             if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-                if ((dx | dy) != 0 && unsigned(from.X) < unsigned(width_) && unsigned(from.Y) < unsigned(height_))
+                if ((dx | dy) != 0 &&
+                    (inside || (unsigned(from.X) < unsigned(width_) && unsigned(from.Y) < unsigned(height_))))
                     plot(from.X, from.Y);
             } else {
                 ForEachLinePixel(from.X, from.Y, to.X, to.Y, width_, height_, false, plot);
             }
+            if (inside)
+                continue;
             const std::int64_t l = std::max<std::int64_t>(std::min(from.X, to.X), 0);
             const std::int64_t t = std::max<std::int64_t>(std::min(from.Y, to.Y), 0);
             const std::int64_t r = std::min<std::int64_t>(std::int64_t(std::max(from.X, to.X)) + 1, width_);
@@ -263,7 +276,9 @@ void ImageCanvas::Polyline(std::span<const TPoint> points) {
         walk([&](int x, int y) { bits_[std::ptrdiff_t(y) * stride_ + x] = ink.rgb; });
     else
         walk([&](int x, int y) { PlotUnchecked(x, y, ink); });
-    if (left < right && top < bottom)
+    if (inside)
+        Touch(minX, minY, std::int64_t(maxX) + 1, std::int64_t(maxY) + 1);
+    else if (left < right && top < bottom)
         Touch(left, top, right, bottom);
 }
 

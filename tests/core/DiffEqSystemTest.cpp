@@ -665,7 +665,8 @@ TEST_F(OdeTest, GatheredSegmentsAreOnTheCanvasesAtEveryPassAndEveryEnd) {
     };
     // A small picture: it is compared at every pass.
     constexpr int W = 200, H = 150;
-    GraphSettings = TGraphSettings(clBlue, clWhite, clBlack, W, H, TRect{0, 0, W - 1, H - 1}, FontSpec{}, FontSpec{});
+    GraphSettings =
+        TGraphSettings(clBlue, clWhite, clBlack, W, H, TRect{0, 0, W - 1, H - 1}, FontSpec{}, FontSpec{});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         DrawingSaver->Clear();

@@ -128,8 +128,8 @@ TEST(ImageCanvasLine, PolylinePaintsEachVertexOnceButTheLast) {
 
 // A polyline of many points paints what its lines painted one by one with LineTo paint: the same pixels
 // and palette entries, the same touched rectangle. Runs of short and long steps, inside, across and far
-// outside the picture, with repeated points, in a plain colour and a palette colour, on a picture that
-// another QImage shares.
+// outside the picture or all inside it, with repeated points, in a plain colour and a palette colour, on
+// a picture that another QImage shares.
 TEST(ImageCanvasLine, PolylineOfManyPointsPaintsWhatItsLinesPaintOneByOne) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> shortStep(-2, 2), position(-60, 100), far(-2000000000, 2000000000);
@@ -148,8 +148,12 @@ TEST(ImageCanvasLine, PolylineOfManyPointsPaintsWhatItsLinesPaintOneByOne) {
                     p = {position(random), position(random)};
                 else
                     p = {far(random), far(random)};
+                if (round % 3 == 1) // a run inside the picture
+                    p = {(p.X % 40 + 40) % 40, (p.Y % 30 + 30) % 30};
                 points.push_back(p);
             }
+            if (round % 3 == 1)
+                points[0] = {(points[0].X % 40 + 40) % 40, (points[0].Y % 30 + 30) % 30};
             ImageCanvas batched(40, 30), single(40, 30);
             QImage sharer = batched.Image(); // the first paint detaches the canvas's pixels
             for (ImageCanvas* c : {&batched, &single}) {
