@@ -215,13 +215,15 @@ std::int16_t TDiffEqSystem::LoadSlide(const std::string& fileName, Canvas* canva
 
 namespace {
 
-// T and X[1..n] as one point of a trajectory record.
-void WriteTrajectoryPoint(TSaver& saver, long double t, const long double* x, std::int32_t n) {
-    unsigned char bytes[ExtendedSize * (TSystem::MaxDimension + 1)];
-    PutExtended(t, bytes);
-    for (std::int32_t i = 0; i < n; ++i)
-        PutExtended(x[i], bytes + ExtendedSize * (i + 1));
-    saver.Write(bytes, ExtendedSize * (n + 1));
+// T and X[1..n] as one point of a trajectory record: the bytes of each value (PutExtended's) copied
+// from where it is kept straight into the record.
+inline void WriteTrajectoryPoint(TSaver& saver, const long double& t, const long double* x, std::int32_t n) {
+    constexpr std::size_t MaxBytes = ExtendedSize * (TSystem::MaxDimension + 1);
+    saver.WriteInPlace<MaxBytes>(ExtendedSize * (n + 1), [&](unsigned char* out) {
+        std::memcpy(out, &t, ExtendedSize);
+        for (std::int32_t i = 0; i < n; ++i)
+            std::memcpy(out + ExtendedSize * (i + 1), &x[i], ExtendedSize);
+    });
 }
 
 constexpr std::size_t TrajectoryHeader = 4 + 2 * ExtendedSize;
@@ -262,71 +264,90 @@ namespace {
 // the operations of GetPrevScreenPointF and GetScreenPointF in their order, so they are the same
 // numbers. A plotted axis without a value leaves the painting to those functions, which raise.
 //
-// While it draws one trajectory, the painter may also leave out a thin segment inside the plot rectangle
-// whose pixels (ForEachLinePixel's, without the end) it has all lit already since the last event pass:
-// the line would light them again in the pen colour that the whole drawing paints with, and so change
-// nothing. An attractor runs along its own path all the time, and most of its steps are of this kind.
-// The record of lit pixels is dropped at every event pass, where a repaint, a new pen or a new palette
-// may have come.
+// The thin segments inside the plot rectangle are not painted one by one: the painter gathers the pixel
+// ends of consecutive ones and hands them to each canvas as one polyline, which paints exactly the
+// pixels of the single lines (each leaves out its end pixel, where the next one starts). Flush() paints
+// what is gathered; the owner calls it before anything may show or change the canvases (an event pass,
+// the gauge, a message, the end of the drawing), and the painter itself before a segment of the general
+// painter and after an event pass came.
 class TTrajectoryPainter {
 public:
-    enum class TLitPixels { Ignored, Skipped };
-
-    TTrajectoryPainter(TSystem& system, Canvas* canvas1, Canvas* canvas2,
-                       TLitPixels lit = TLitPixels::Ignored)
-        : System_(system), Canvas1_(canvas1), Canvas2_(canvas2), SkipLit_(lit == TLitPixels::Skipped) {
+    TTrajectoryPainter(TSystem& system, Canvas* canvas1, Canvas* canvas2)
+        : System_(system), Canvas1_(canvas1), Canvas2_(canvas2) {
+        Points_.reserve(MaxPoints);
         Take();
     }
 
     void Paint() {
-        if (PumpPasses() != Passes_) [[unlikely]]
+        if (PumpPasses() != Passes_) [[unlikely]] {
+            Flush();
             Take();
+        }
         if (!Mapped_) [[unlikely]] {
             PaintUnmapped();
             return;
         }
-        long double px = 0, py = 0, cx = 0, cy = 0;
-        Position(Prev_, px, py);
+        // The previous point is mostly the current point of the last call, whose pixel is known.
+        bool fromInside = false;
+        TPoint from;
+        if (Known_ && *Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] &&
+            (!Oblique_ || *Prev_[2] == Last_[2])) {
+            fromInside = LastInside_;
+            from = LastPixel_;
+        } else {
+            long double px = 0, py = 0;
+            Position(Prev_, px, py);
+            fromInside = Inside(px, py);
+            if (fromInside)
+                from = {PixelOf(px), PixelOf(py)};
+        }
+        long double cx = 0, cy = 0;
         Position(Cur_, cx, cy);
-        if (!Thin_ || !Inside(px, py) || !Inside(cx, cy)) {
+        const bool toInside = Inside(cx, cy);
+        TPoint to;
+        if (toInside)
+            to = {PixelOf(cx), PixelOf(cy)};
+        Known_ = true;
+        for (int i = 0; i < (Oblique_ ? 3 : 2); ++i)
+            Last_[i] = *Cur_[i];
+        LastInside_ = toInside;
+        LastPixel_ = to;
+        if (!Thin_ || !fromInside || !toInside) [[unlikely]] {
+            Flush();
             System_.DrawSegmentOnCanvases(Canvas1_, Canvas2_);
             return;
         }
-        const TPoint points[2] = {{PixelOf(px), PixelOf(py)}, {PixelOf(cx), PixelOf(cy)}};
-        if (points[0] == points[1])
+        if (from == to)
             return;
-        if (!Lit_.empty() && !LightsSomethingNew(points[0], points[1]))
+        if (Points_.empty() || Points_.back() != from) [[unlikely]] {
+            Flush();
+            Points_.clear();
+            Points_.push_back(from);
+        } else if (Points_.size() == MaxPoints) [[unlikely]] {
+            Flush();
+        }
+        Points_.push_back(to);
+    }
+
+    // Paints the gathered segments; the last end stays as the start of the next one.
+    void Flush() {
+        if (Points_.size() < 2)
             return;
         if (Canvas1_)
-            Canvas1_->Polyline(points);
+            Canvas1_->Polyline(Points_);
         if (Canvas2_)
-            Canvas2_->Polyline(points);
+            Canvas2_->Polyline(Points_);
+        const TPoint last = Points_.back();
+        Points_.clear();
+        Points_.push_back(last);
     }
 
 private:
-    // Marks the pixels that a thin line from a to b lights (both ends in the plot rectangle, and so every
-    // pixel of the line); false when all of them were lit already.
-    bool LightsSomethingNew(TPoint a, TPoint b) {
-        const auto light = [this](int x, int y) {
-            const std::size_t at = static_cast<std::size_t>(y) * LitWidth_ + static_cast<std::size_t>(x);
-            std::uint64_t& word = Lit_[at / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-            const bool fresh = (word & bit) == 0;
-            word |= bit;
-            return fresh;
-        };
-        const int x1 = a.X - LitLeft_, y1 = a.Y - LitTop_;
-        // Most steps move to a neighbouring pixel: the line lights its start alone.
-        if (std::abs(b.X - a.X) <= 1 && std::abs(b.Y - a.Y) <= 1)
-            return light(x1, y1);
-        bool fresh = false;
-        ForEachLinePixel(x1, y1, b.X - LitLeft_, b.Y - LitTop_, static_cast<int>(LitWidth_), LitHeight_,
-                         false, [&](int x, int y) { fresh = light(x, y) || fresh; });
-        return fresh;
-    }
+    static constexpr std::size_t MaxPoints = 4096;
 
     void Take() {
         Passes_ = PumpPasses();
+        Known_ = false;
         Thin_ = true;
         for (Canvas* c : {Canvas1_, Canvas2_})
             if (c && c->PenWidth() != 1)
@@ -352,22 +373,6 @@ private:
         }
         for (std::size_t i = 0; i < 4; ++i)
             Scale_[i] = System_.Scale[i + 1];
-        TakeLitPixels(r);
-    }
-
-    // An empty record of lit pixels over the plot rectangle, or none for a wide pen or a rectangle too
-    // large to keep one (more than 2^26 pixels).
-    void TakeLitPixels(const TRect& r) {
-        Lit_.clear();
-        const std::int64_t width = std::int64_t{r.Right} - r.Left + 1;
-        const std::int64_t height = std::int64_t{r.Bottom} - r.Top + 1;
-        if (!SkipLit_ || !Thin_ || width <= 0 || height <= 0 || width * height > (std::int64_t{1} << 26))
-            return;
-        LitLeft_ = r.Left;
-        LitTop_ = r.Top;
-        LitWidth_ = static_cast<std::size_t>(width);
-        LitHeight_ = static_cast<int>(height);
-        Lit_.assign(static_cast<std::size_t>((width * height + 63) / 64), 0);
     }
 
     void Position(const std::array<const long double*, 3>& v, long double& x, long double& y) const {
@@ -387,6 +392,7 @@ private:
 
     // Through the system's own functions, which name what is missing.
     [[gnu::noinline]] void PaintUnmapped() {
+        Flush();
         long double px = 0, py = 0, cx = 0, cy = 0;
         System_.GetPrevScreenPointF(px, py);
         System_.GetScreenPointF(cx, cy);
@@ -404,12 +410,13 @@ private:
     std::array<const long double*, 3> Cur_{}, Prev_{};
     std::array<long double, 3> Min_{}, Max_{};
     std::array<long double, 4> Scale_{};
-    bool SkipLit_ = false;
-    std::vector<std::uint64_t>
-        Lit_; // bit (y - LitTop_) · LitWidth_ + (x - LitLeft_): lit since the last pass
-    int LitLeft_ = 0, LitTop_ = 0;
-    std::size_t LitWidth_ = 0;
-    int LitHeight_ = 0;
+    std::vector<TPoint> Points_; // the ends of the gathered segments, in order
+    // The plotted values of the last current point, whether its position lies in the plot rectangle
+    // and then its pixel; Known_ once there is one under the present map.
+    bool Known_ = false;
+    std::array<long double, 3> Last_{};
+    bool LastInside_ = false;
+    TPoint LastPixel_;
 };
 
 // The gauge of a trajectory shows GaugePercent(|elapsed / interval · 100|), which only grows with the
@@ -438,6 +445,12 @@ private:
     long double Next_ = 0;
     long double Interval_ = 0;
 };
+
+// Whether the next look at the pump may make an event pass (it reads the clock then): the painting
+// gathered so far must be on the canvases before.
+inline bool PassMayCome() {
+    return pump_detail::countdown <= 1;
+}
 
 // Sets memory aside for the points of a drawing ahead, so that the record does not move while it grows;
 // at most 64 MiB, and nothing when even that is not to be had (the record then grows as it goes).
@@ -498,10 +511,10 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
     ReserveTrajectory(saver, record, interval, h, pointSize);
     TGaugeSteps gauge;
-    TTrajectoryPainter painter(*this, canvas1, canvas2, TTrajectoryPainter::TLitPixels::Skipped);
+    TTrajectoryPainter painter(*this, canvas1, canvas2);
     FpGuard guard;
     TDrawingLoop loop(canvas1, canvas2, color);
-    const auto body = [&] {
+    const auto steps = [&] {
         while (elapsed < interval) {
             std::copy_n(&X[1], n, &XPrev[1]);
             TPrev = T;
@@ -511,10 +524,14 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
                 h = h < 0 ? -rest : rest;
             IntegrationStep(method, guard, h, T, &X[1]);
             elapsed += std::fabs(h);
-            if (gauge.Due(elapsed, TimeInterval)) [[unlikely]]
+            if (gauge.Due(elapsed, TimeInterval)) [[unlikely]] {
+                painter.Flush();
                 loop.Progress(gauge.Percent(elapsed, TimeInterval));
+            }
             WriteTrajectoryPoint(saver, T, &X[1], n);
 
+            if (PassMayCome()) [[unlikely]]
+                painter.Flush();
             if (loop.Pump()) [[unlikely]] {
                 // The picture was replayed from the store meanwhile: carry on from the last stored point
                 // with this drawing's pen.
@@ -532,6 +549,16 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
             // drawn (and stored) point.
             TDrawingLoop::TestStop();
         }
+    };
+    // Whatever ends the drawing, every segment drawn so far is on the canvases before anyone looks.
+    const auto body = [&] {
+        try {
+            steps();
+        } catch (...) {
+            painter.Flush();
+            throw;
+        }
+        painter.Flush();
     };
     return EndDrawingOnFault(body, [this] { BackToPreviousPoint(); });
 }
@@ -566,12 +593,18 @@ std::int16_t TDiffEqSystem::RedrawTrajectories(Canvas* canvas1, Canvas* canvas2)
         if (!reader.Skip(2 * ExtendedSize) || !ReadTrajectoryPoint(reader, n, TPrev, &XPrev[1]))
             continue;
         TTrajectoryPainter painter(*this, canvas1, canvas2);
-        while (ReadTrajectoryPoint(reader, n, T, &X[1])) {
-            painter.Paint();
-            WrapPoint();
-            std::copy_n(&X[1], n, &XPrev[1]);
-            TPrev = T;
+        try {
+            while (ReadTrajectoryPoint(reader, n, T, &X[1])) {
+                painter.Paint();
+                WrapPoint();
+                std::copy_n(&X[1], n, &XPrev[1]);
+                TPrev = T;
+            }
+        } catch (...) {
+            painter.Flush();
+            throw;
         }
+        painter.Flush();
     }
     return 1;
 }

@@ -40,6 +40,9 @@ public:
     unsigned char* AppendRoom(std::int32_t size);
     // Stores the `size` bytes filled in the room AppendRoom(size) gave, as Write stores them.
     void Appended(std::int32_t size);
+    // As Write of the size bytes (at most Max) that fill(out) puts at out: straight into the stream's
+    // room when it has room for them, else through a buffer.
+    template <std::size_t Max, class Fill> bool WriteInPlace(std::int32_t size, Fill&& fill);
     // As Write (which never stores fewer bytes than asked).
     bool WriteBuffer(const void* buffer, std::int32_t size) { return Write(buffer, size); }
     // Selects stream index for reading and moves its position: origin 0 from the beginning, 1 from the
@@ -135,6 +138,18 @@ inline unsigned char* TSaver::AppendRoom(std::int32_t size) {
 inline void TSaver::Appended(std::int32_t size) {
     Current_->Size += static_cast<std::size_t>(size);
     Current_->Position = Current_->Size;
+}
+
+template <std::size_t Max, class Fill> inline bool TSaver::WriteInPlace(std::int32_t size, Fill&& fill) {
+    if (unsigned char* room = AppendRoom(size)) [[likely]] {
+        fill(room);
+        Appended(size);
+        return true;
+    }
+    unsigned char bytes[Max];
+    if (size > 0)
+        fill(bytes);
+    return Write(bytes, size);
 }
 
 // Record values in their in-memory form: little-endian integers of their width, 10-byte extended floats.

@@ -238,8 +238,65 @@ void ImageCanvas::LineTo(int x, int y) {
 }
 
 void ImageCanvas::Polyline(std::span<const TPoint> points) {
-    for (std::size_t i = 1; i < points.size(); ++i)
-        Line(points[i - 1], points[i]);
+    if (points.size() < 2)
+        return;
+    if (!penDisc_.empty()) {
+        for (std::size_t i = 1; i < points.size(); ++i)
+            Line(points[i - 1], points[i]);
+        return;
+    }
+    // The lines of a thin pen one after another, as Line paints them, with the colour resolved, the
+    // picture made writable and the touched rectangle grown once for the whole run. The rectangle is the
+    // union of what each line would touch: its box held to the picture, left out when that is empty.
+    if (!Writable())
+        return;
+    const Ink ink = Resolve(penColor_);
+    // Mostly every point lies in the picture: the union is then the box of the points.
+    bool inside = true;
+    int minX = points[0].X, minY = points[0].Y, maxX = minX, maxY = minY;
+    for (const TPoint& p : points) {
+        inside = inside && unsigned(p.X) < unsigned(width_) && unsigned(p.Y) < unsigned(height_);
+        minX = std::min(minX, p.X);
+        minY = std::min(minY, p.Y);
+        maxX = std::max(maxX, p.X);
+        maxY = std::max(maxY, p.Y);
+    }
+    std::int64_t left = width_, top = height_, right = 0, bottom = 0;
+    const auto walk = [&](auto plot) {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const TPoint from = points[i - 1], to = points[i];
+            const std::int64_t dx = std::int64_t(to.X) - from.X, dy = std::int64_t(to.Y) - from.Y;
+            // A line to a neighbouring pixel lights its start alone.
+            if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                if ((dx | dy) != 0 &&
+                    (inside || (unsigned(from.X) < unsigned(width_) && unsigned(from.Y) < unsigned(height_))))
+                    plot(from.X, from.Y);
+            } else {
+                ForEachLinePixel(from.X, from.Y, to.X, to.Y, width_, height_, false, plot);
+            }
+            if (inside)
+                continue;
+            const std::int64_t l = std::max<std::int64_t>(std::min(from.X, to.X), 0);
+            const std::int64_t t = std::max<std::int64_t>(std::min(from.Y, to.Y), 0);
+            const std::int64_t r = std::min<std::int64_t>(std::int64_t(std::max(from.X, to.X)) + 1, width_);
+            const std::int64_t b = std::min<std::int64_t>(std::int64_t(std::max(from.Y, to.Y)) + 1, height_);
+            if (l < r && t < b) {
+                left = std::min(left, l);
+                top = std::min(top, t);
+                right = std::max(right, r);
+                bottom = std::max(bottom, b);
+            }
+        }
+    };
+    // A plain colour on a picture without palette indexes leaves the index plane alone.
+    if (ink.index == 0 && indexes_.empty())
+        walk([&](int x, int y) { bits_[std::ptrdiff_t(y) * stride_ + x] = ink.rgb; });
+    else
+        walk([&](int x, int y) { PlotUnchecked(x, y, ink); });
+    if (inside)
+        Touch(minX, minY, std::int64_t(maxX) + 1, std::int64_t(maxY) + 1);
+    else if (left < right && top < bottom)
+        Touch(left, top, right, bottom);
 }
 
 void ImageCanvas::SetPixel(int x, int y, TColor color) {

@@ -15,6 +15,7 @@
 #include "core/Slide.h"
 #include "platform/Errors.h"
 #include "platform/Extended.h"
+#include "platform/ScreenCanvas.h"
 
 namespace tv {
 namespace {
@@ -643,6 +644,99 @@ TEST_F(OdeTest, DrawingLoopPaintsWhatTheClippedPainterPaints) {
         EXPECT_TRUE(drawn1.Image() == painted1.Image());
         EXPECT_TRUE(drawn2.Image() == painted2.Image());
         EXPECT_FALSE(painted1.Image() == ImageCanvas(640, 480).Image()) << "something was painted";
+    }
+}
+
+// The drawing gathers its segments and paints them as polylines, but at every event pass, and when the
+// drawing ends, is stopped by Esc or fails, both canvases hold exactly what the clipped painter paints
+// for the segments drawn by then, one by one, and the screen has been asked to show every pixel that
+// changed. At a pass the newest stored point is not drawn yet: its segment follows the pass.
+TEST_F(OdeTest, GatheredSegmentsAreOnTheCanvasesAtEveryPassAndEveryEnd) {
+    struct TCase {
+        const char* Name;
+        long StopAfter; // right-hand side calls
+        long double FaultAt;
+        std::int16_t Result; // -1: stopped
+    };
+    const TCase cases[] = {
+        {"whole interval", 0, INFINITY, 1},
+        {"Esc", 6 * 1500 + 3, INFINITY, -1},
+        {"division by zero", 0, 5.5L, 0},
+    };
+    // A small picture: it is compared at every pass.
+    constexpr int W = 200, H = 150;
+    GraphSettings =
+        TGraphSettings(clBlue, clWhite, clBlack, W, H, TRect{0, 0, W - 1, H - 1}, FontSpec{}, FontSpec{});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DrawingSaver->Clear();
+        // A pass at every fifth look at the clock or so: several steps between passes.
+        SetPumpClock([n = std::int64_t{0}]() mutable { return n += 3'000'000; });
+        TOscillator s;
+        testing::SetPlaneAxes(s, DrawTypes::Traject, 0.8L); // part of the circle lies outside the view
+        s.SetScale();
+        s.TimeStep = 0.003L;
+        s.TimeInterval = 7;
+        s.StopAfter = c.StopAfter;
+        s.FaultAt = c.FaultAt;
+        ImageCanvas back(W, H), drawn2(W, H);
+        ScreenCanvas drawn1(back, [](const TRect&) {});
+
+        struct TShot {
+            std::int32_t Points;
+            QImage Screen, Picture;
+        };
+        std::vector<TShot> shots;
+        std::int64_t unrequested = 0;
+        QImage shown = back.Image().copy();
+        TPostedCall watch([&] {
+            shots.push_back({PointCount(Store(), 0, 2), back.Image().copy(), drawn2.Image().copy()});
+            const TRect r = drawn1.Requested();
+            const QImage& now = shots.back().Screen;
+            for (int y = 0; y < H; ++y) {
+                const auto* before = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+                const auto* after = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+                for (int x = 0; x < W; ++x)
+                    if (before[x] != after[x] && !(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom))
+                        ++unrequested;
+            }
+            shown = shots.back().Screen;
+            drawn1.Painted();
+            watch.Post();
+        });
+        watch.Post();
+        std::int16_t result = -1;
+        try {
+            result = s.Draw(&drawn1, &drawn2);
+        } catch (const EStopDrawing&) {
+        }
+        SetPumpClock({});
+        QCoreApplication::removePostedEvents(&watch);
+        EXPECT_EQ(result, c.Result);
+        const std::int32_t points = PointCount(Store(), 0, 2);
+        ASSERT_GT(shots.size(), 20u);
+        EXPECT_LT(shots.size() * 3, static_cast<std::size_t>(points)) << "several steps between passes";
+        shots.push_back({points + 1, back.Image().copy(), drawn2.Image().copy()});
+        EXPECT_EQ(unrequested, 0);
+
+        ImageCanvas painted1(W, H), painted2(W, H);
+        for (Canvas* canvas : {&painted1, &painted2})
+            canvas->SetPenColor(GraphSettings.DrawColor);
+        std::int32_t k = 1;
+        for (const TShot& shot : shots) {
+            for (; k < shot.Points - 1; ++k) {
+                s.TPrev = PointValue(Store(), 0, 2, k - 1, 0);
+                s.XPrev[1] = PointValue(Store(), 0, 2, k - 1, 1);
+                s.XPrev[2] = PointValue(Store(), 0, 2, k - 1, 2);
+                s.T = PointValue(Store(), 0, 2, k, 0);
+                s.X[1] = PointValue(Store(), 0, 2, k, 1);
+                s.X[2] = PointValue(Store(), 0, 2, k, 2);
+                s.DrawSegmentOnCanvases(&painted1, &painted2);
+            }
+            ASSERT_TRUE(shot.Screen == painted1.Image()) << "at point " << shot.Points;
+            ASSERT_TRUE(shot.Picture == painted2.Image()) << "at point " << shot.Points;
+        }
+        EXPECT_FALSE(painted1.Image() == ImageCanvas(W, H).Image()) << "something was painted";
     }
 }
 

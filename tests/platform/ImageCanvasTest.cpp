@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -123,6 +124,55 @@ TEST(ImageCanvasLine, PolylinePaintsEachVertexOnceButTheLast) {
     single.Polyline(one);
     single.Polyline({});
     EXPECT_TRUE(Painted(single).empty());
+}
+
+// A polyline of many points paints what its lines painted one by one with LineTo paint: the same pixels
+// and palette entries, the same touched rectangle. Runs of short and long steps, inside, across and far
+// outside the picture or all inside it, with repeated points, in a plain colour and a palette colour, on
+// a picture that another QImage shares.
+TEST(ImageCanvasLine, PolylineOfManyPointsPaintsWhatItsLinesPaintOneByOne) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> shortStep(-2, 2), position(-60, 100), far(-2000000000, 2000000000);
+    std::uniform_int_distribution<int> kind(0, 9), length(1, 12);
+    for (const TColor colour : {TColor(clRed), PaletteIndexColor(5)}) {
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<TPoint> points{{position(random), position(random)}};
+            // Short runs, so that what they touch is not the whole picture.
+            for (int i = round % 10 == 0 ? 400 : length(random); i > 0; --i) {
+                TPoint p = points.back();
+                const int k = kind(random);
+                if (k < 7)
+                    p = {p.X + shortStep(random), p.Y + shortStep(random)};
+                else if (k < 9)
+                    p = {position(random), position(random)};
+                else
+                    p = {far(random), far(random)};
+                if (round % 3 == 1) // a run inside the picture
+                    p = {(p.X % 40 + 40) % 40, (p.Y % 30 + 30) % 30};
+                points.push_back(p);
+            }
+            if (round % 3 == 1)
+                points[0] = {(points[0].X % 40 + 40) % 40, (points[0].Y % 30 + 30) % 30};
+            ImageCanvas batched(40, 30), single(40, 30);
+            QImage sharer = batched.Image(); // the first paint detaches the canvas's pixels
+            for (ImageCanvas* c : {&batched, &single}) {
+                c->SetPenColor(colour);
+                c->TakeTouched();
+            }
+            batched.Polyline(points);
+            single.MoveTo(points[0].X, points[0].Y);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                single.LineTo(points[i].X, points[i].Y);
+            EXPECT_TRUE(batched.Image() == single.Image());
+            EXPECT_TRUE(sharer == ImageCanvas(40, 30).Image()) << "the sharing image stays white";
+            const TRect a = batched.TakeTouched(), b = single.TakeTouched();
+            EXPECT_EQ(std::tie(a.Left, a.Top, a.Right, a.Bottom), std::tie(b.Left, b.Top, b.Right, b.Bottom));
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    ASSERT_EQ(batched.PaletteIndexAt(x, y), single.PaletteIndexAt(x, y)) << x << "," << y;
+        }
+    }
 }
 
 // A line clipped by the picture's edges lights the same pixels as the whole line on a larger picture.
