@@ -16,7 +16,11 @@ FormulaMessageHandler& messageHandler() {
     return handler;
 }
 
+thread_local int runtimeMessagesHeld = 0;
+
 void forwardMessage(void*, int kind, const char* caption, const char* message) {
+    if (kind == fmkRuntime && runtimeMessagesHeld > 0)
+        return;
     const FormulaMessageHandler& handler = messageHandler();
     if (handler)
         handler(kind == fmkRuntime ? FormulaMessageKind::Runtime : FormulaMessageKind::Compile, caption,
@@ -56,6 +60,14 @@ std::vector<const char*> nameTable(const std::vector<FormulaFunction>& functions
 }
 
 } // namespace
+
+FormulaRuntimeMessagesHeld::FormulaRuntimeMessagesHeld() {
+    ++runtimeMessagesHeld;
+}
+
+FormulaRuntimeMessagesHeld::~FormulaRuntimeMessagesHeld() {
+    --runtimeMessagesHeld;
+}
 
 void setFormulaMessageHandler(FormulaMessageHandler handler) {
     messageHandler() = std::move(handler);

@@ -47,6 +47,17 @@ using FormulaMessageHandler =
 // program routes the library's messages only through here.
 void setFormulaMessageHandler(FormulaMessageHandler handler);
 
+// While one lives, a run-time error of a formula is not reported (compile messages still are): a drawing
+// that computes ahead and takes back what it computed when something failed runs the failing step again,
+// and its message comes then, once, and only if that step is reached.
+class FormulaRuntimeMessagesHeld {
+public:
+    FormulaRuntimeMessagesHeld();
+    ~FormulaRuntimeMessagesHeld();
+    FormulaRuntimeMessagesHeld(const FormulaRuntimeMessagesHeld&) = delete;
+    FormulaRuntimeMessagesHeld& operator=(const FormulaRuntimeMessagesHeld&) = delete;
+};
+
 // A run-time error ended an evaluation; what() is the library's message ("Error: division by zero").
 class EFormulaRuntime : public Exception {
 public:

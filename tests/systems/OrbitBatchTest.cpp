@@ -154,6 +154,15 @@ std::vector<TOrbitCase> Cases() {
              s.X[2] = 0;
          },
          5000, 0, "Formula runtime: Error: division by zero", 999},
+        // x1 squares from 2: 2^(2^13) is the last finite iterate, step 14 overflows, and the step after
+        // (reached only by a batch) divides 0 by 1/inf = 0. The overflow alone is reported.
+        {"a user formula failing one step after an overflow",
+         [] { return MakeUserHenon("y1 = x1*x1 + 0/(1/x1); y2 = 0.1"); },
+         [](TMapSystem& s) {
+             s.X[1] = 2;
+             s.X[2] = 0.1L;
+         },
+         1000, 0, "Floating point overflow", 13},
     };
 }
 
