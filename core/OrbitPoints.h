@@ -122,9 +122,11 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
     }
 
     // The batch `b` from step `it` on: true when it was drawn (`it` moves past it); false when it goes back
-    // to its start, with the number of steps to take one by one.
-    const auto drawBatch = [&](auto& b, std::int64_t& it, std::int64_t& stepwise) {
-        bool failure = false;
+    // to its start, with the number of steps to take one by one and the exception to raise after them.
+    const auto drawBatch = [&](auto& b, std::int64_t& it, std::int64_t& stepwise,
+                               std::exception_ptr& raised) {
+        bool failure = false;  // a step threw
+        bool runtime = false;  // ... a formula's run-time error, its message held
         const std::int64_t size = std::min<std::int64_t>(b.Size, iterations - it + 1);
         const auto x0 = s.X;
         const auto xPrev0 = s.XPrev;
@@ -135,20 +137,25 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         try {
             const FormulaRuntimeMessagesHeld held;
             b.Iterate(batchValues.data(), size, done);
+        } catch (const EFormulaRuntime&) {
+            failure = runtime = true;
         } catch (...) {
             failure = true;
+            raised = std::current_exception();
         }
         // The pixels in a pass of their own, which keeps what they need at hand; before the flags are
         // read, as a position that overflows is unsure anyway.
         const std::ptrdiff_t pixels = failure ? -1 : b.Pixels(batchValues.data(), done, batchPixels.data());
         if (pixels < 0 || std::fetestexcept(MapFaults)) [[unlikely]] {
-            // Step by step from the start again, with the flags it found: up to and with the step that
-            // threw, which throws again then (a formula's message, held in the batch, comes with it; an
-            // earlier fault found on the way ends the drawing there without it), or the whole b.
+            // Step by step from the start again, with the flags it found, or the whole b. A formula's
+            // run-time error: up to and with the step that failed, which fails again then and reports
+            // (its message was held in the batch; an earlier fault found on the way ends the drawing
+            // without it). Anything else (a formula that does not compile has spoken already): up to the
+            // step that threw, and then the same exception.
             s.X = x0;
             s.XPrev = xPrev0;
             std::fesetexceptflag(&flags0, MapFaults);
-            stepwise = failure ? done + 1 : std::max<std::int64_t>(done, 1);
+            stepwise = runtime ? done + 1 : failure ? done : std::max<std::int64_t>(done, 1);
             return false;
         }
         // Written in place into the record's room where it has it.
@@ -178,8 +185,9 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
     // 64 bits: the largest count must not overflow the counter.
     for (std::int64_t it = 1; it <= iterations;) {
         std::int64_t stepwise = 1; // the steps to take one by one from `it` on
+        std::exception_ptr raised;
         if constexpr (Batched)
-            if (batch.Size > 1 && drawBatch(batch, it, stepwise))
+            if (batch.Size > 1 && drawBatch(batch, it, stepwise, raised))
                 continue;
         for (const std::int64_t end = it + stepwise; it < end; ++it) {
             step();
@@ -195,6 +203,8 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             loop.Progress(RoundRatio(it * 100, iterations));
             keepPrevious();
         }
+        if (raised)
+            std::rethrow_exception(raised);
     }
 }
 
