@@ -76,6 +76,17 @@ enum class TPointPixel {
     Unsure,  // a value or a position that is no plain finite number: the checked way decides
 };
 
+// The two words of an extended number: its 64-bit mantissa (integer bit on top) and its sign and exponent;
+// true when it is finite in an encoding that arithmetic gives (no infinity or NaN, no pseudo-denormal or
+// unnormal).
+inline bool PlainExtendedParts(const long double& value, std::uint64_t& mantissa, std::uint16_t& signExponent) {
+    std::memcpy(&mantissa, &value, sizeof mantissa);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof mantissa,
+                sizeof signExponent);
+    const unsigned exponent = signExponent & 0x7FFFu;
+    return exponent != 0x7FFFu && ((mantissa >> 63) != 0) == (exponent != 0);
+}
+
 // An extended number's place in the order of the numbers, as an integer: the bits of its magnitude,
 // negated for a negative number (so -0 and +0 meet). False for an infinity or a NaN, and for the
 // encodings that arithmetic never gives (pseudo-denormals, unnormals).
@@ -83,30 +94,20 @@ __extension__ using TExtendedKey = __int128;
 inline bool ExtendedOrderKey(const long double& value, TExtendedKey& key) {
     std::uint64_t mantissa = 0;
     std::uint16_t signExponent = 0;
-    std::memcpy(&mantissa, &value, sizeof mantissa);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof mantissa,
-                sizeof signExponent);
-    const unsigned exponent = signExponent & 0x7FFFu;
-    const bool integerBit = (mantissa >> 63) != 0;
-    if (exponent == 0x7FFFu || integerBit != (exponent != 0))
+    if (!PlainExtendedParts(value, mantissa, signExponent))
         return false;
-    const TExtendedKey magnitude = (static_cast<TExtendedKey>(exponent) << 64) | mantissa;
+    const TExtendedKey magnitude = (static_cast<TExtendedKey>(signExponent & 0x7FFFu) << 64) | mantissa;
     // Without a branch: the signs of an orbit's points come in no order a prediction could follow.
     const TExtendedKey sign = -static_cast<TExtendedKey>(signExponent >> 15);
     key = (magnitude ^ sign) - sign;
     return true;
 }
 
-// Whether an extended number is finite in an encoding that arithmetic gives: ExtendedOrderKey's test
-// without the key.
+// Whether an extended number is finite in an encoding that arithmetic gives.
 inline bool PlainNumber(const long double& value) {
     std::uint64_t mantissa = 0;
     std::uint16_t signExponent = 0;
-    std::memcpy(&mantissa, &value, sizeof mantissa);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof mantissa,
-                sizeof signExponent);
-    const unsigned exponent = signExponent & 0x7FFFu;
-    return exponent != 0x7FFFu && ((mantissa >> 63) != 0) == (exponent != 0);
+    return PlainExtendedParts(value, mantissa, signExponent);
 }
 
 // The pixels of the points of a plane view inside the open plotted ranges (Min, Max) of both axes, for

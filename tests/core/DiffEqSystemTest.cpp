@@ -598,6 +598,18 @@ TEST_F(OdeTest, CompiledRightSideDrawsTheSameRecordAndPictureAsTheVirtualOne) {
 // The drawing loop paints each segment as the general clipped painter would, pixel for pixel: in the
 // plane and in the oblique view, with a thin and a wide pen, with steps shorter and longer than a pixel,
 // with segments that leave the view, and going round the circle three times over its own pixels.
+// Segment k of record 0 of a two-variable system (from point k - 1 to point k), painted by the clipped
+// painter that every segment went through before trajectories were painted in runs.
+void PaintRecordedSegment(TDiffEqSystem& s, const TSaver& store, std::int32_t k, Canvas& c1, Canvas& c2) {
+    s.TPrev = PointValue(store, 0, 2, k - 1, 0);
+    s.XPrev[1] = PointValue(store, 0, 2, k - 1, 1);
+    s.XPrev[2] = PointValue(store, 0, 2, k - 1, 2);
+    s.T = PointValue(store, 0, 2, k, 0);
+    s.X[1] = PointValue(store, 0, 2, k, 1);
+    s.X[2] = PointValue(store, 0, 2, k, 2);
+    s.DrawSegmentOnCanvases(&c1, &c2);
+}
+
 TEST_F(OdeTest, DrawingLoopPaintsWhatTheClippedPainterPaints) {
     struct TCase {
         const char* Name;
@@ -633,13 +645,7 @@ TEST_F(OdeTest, DrawingLoopPaintsWhatTheClippedPainterPaints) {
         const std::int32_t points = PointCount(Store(), 0, 2);
         ASSERT_GT(points, 100);
         for (std::int32_t k = 1; k < points; ++k) {
-            s.TPrev = PointValue(Store(), 0, 2, k - 1, 0);
-            s.XPrev[1] = PointValue(Store(), 0, 2, k - 1, 1);
-            s.XPrev[2] = PointValue(Store(), 0, 2, k - 1, 2);
-            s.T = PointValue(Store(), 0, 2, k, 0);
-            s.X[1] = PointValue(Store(), 0, 2, k, 1);
-            s.X[2] = PointValue(Store(), 0, 2, k, 2);
-            s.DrawSegmentOnCanvases(&painted1, &painted2);
+            PaintRecordedSegment(s, Store(), k, painted1, painted2);
         }
         EXPECT_TRUE(drawn1.Image() == painted1.Image());
         EXPECT_TRUE(drawn2.Image() == painted2.Image());
@@ -725,13 +731,7 @@ TEST_F(OdeTest, GatheredSegmentsAreOnTheCanvasesAtEveryPassAndEveryEnd) {
         std::int32_t k = 1;
         for (const TShot& shot : shots) {
             for (; k < shot.Points - 1; ++k) {
-                s.TPrev = PointValue(Store(), 0, 2, k - 1, 0);
-                s.XPrev[1] = PointValue(Store(), 0, 2, k - 1, 1);
-                s.XPrev[2] = PointValue(Store(), 0, 2, k - 1, 2);
-                s.T = PointValue(Store(), 0, 2, k, 0);
-                s.X[1] = PointValue(Store(), 0, 2, k, 1);
-                s.X[2] = PointValue(Store(), 0, 2, k, 2);
-                s.DrawSegmentOnCanvases(&painted1, &painted2);
+                PaintRecordedSegment(s, Store(), k, painted1, painted2);
             }
             ASSERT_TRUE(shot.Screen == painted1.Image()) << "at point " << shot.Points;
             ASSERT_TRUE(shot.Picture == painted2.Image()) << "at point " << shot.Points;
