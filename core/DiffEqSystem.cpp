@@ -112,6 +112,11 @@ void TDiffEqSystem::IntegrationStep(TIntegrateMethod& method, FpGuard& guard, lo
         throw EPrecisionError(SPrecisionError);
 }
 
+bool TDiffEqSystem::WrapsPoints() const {
+    // A user-defined system is this class itself.
+    return typeid(*this) != typeid(TDiffEqSystem);
+}
+
 std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h, long double& t,
                                        long double* x) {
     if (!IsUser)
@@ -446,12 +451,6 @@ private:
     long double Interval_ = 0;
 };
 
-// Whether the next look at the pump may make an event pass (it reads the clock then): the painting
-// gathered so far must be on the canvases before.
-inline bool PassMayCome() {
-    return pump_detail::countdown <= 1;
-}
-
 // Sets memory aside for the points of a drawing ahead, so that the record does not move while it grows;
 // at most 64 MiB, and nothing when even that is not to be had (the record then grows as it goes).
 void ReserveTrajectory(TSaver& saver, std::int32_t record, long double interval, long double h,
@@ -514,6 +513,7 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     TTrajectoryPainter painter(*this, canvas1, canvas2);
     FpGuard guard;
     TDrawingLoop loop(canvas1, canvas2, color);
+    const bool wraps = WrapsPoints();
     const auto steps = [&] {
         while (elapsed < interval) {
             std::copy_n(&X[1], n, &XPrev[1]);
@@ -530,7 +530,8 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
             }
             WriteTrajectoryPoint(saver, T, &X[1], n);
 
-            if (PassMayCome()) [[unlikely]]
+            // The painting gathered so far is on the canvases before an event pass may come.
+            if (NextProcessMayPass()) [[unlikely]]
                 painter.Flush();
             if (loop.Pump()) [[unlikely]] {
                 // The picture was replayed from the store meanwhile: carry on from the last stored point
@@ -544,7 +545,8 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
                 painter.Paint();
             }
             painter.Paint();
-            WrapPoint();
+            if (wraps)
+                WrapPoint();
             // Tested once the point is drawn, so that a stopped drawing leaves the state on its last
             // drawn (and stored) point.
             TDrawingLoop::TestStop();

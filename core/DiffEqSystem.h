@@ -31,6 +31,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -130,6 +131,9 @@ protected:
     // system runs its formula from the stages directly; any other system calls RightSide through its
     // virtual slot, unless its class declares itself with TCompiledRightSide.
     virtual std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
+    // False when WrapPoint is known to be TSystem's, which leaves the point alone: a drawing may then
+    // leave out its call at every step. True when the class is not known.
+    virtual bool WrapsPoints() const;
     // The step through the virtual RightSide, whatever the class.
     std::int16_t VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t,
                                       long double* x);
@@ -178,6 +182,11 @@ protected:
         };
         return method.StepWith(f, this->Dimension, h, this->IntegrFault, t,
                                std::span<long double>(x, TSystem::MaxDimension));
+    }
+    bool WrapsPoints() const override {
+        if (typeid(*this) != typeid(Derived)) [[unlikely]]
+            return true;
+        return !std::is_same_v<decltype(&Derived::WrapPoint), bool (TSystem::*)()>;
     }
 };
 

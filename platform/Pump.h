@@ -27,6 +27,12 @@ inline void ProcessMessages() {
         pump_detail::Check();
 }
 
+// Whether the next ProcessMessages call may look at the clock, and so make an event pass: a loop that
+// keeps painting back until then puts it on the canvases first.
+inline bool NextProcessMayPass() {
+    return pump_detail::countdown <= 1;
+}
+
 // Processes pending window events now (a status text must show before a long operation starts, ...).
 void ProcessMessagesNow();
 

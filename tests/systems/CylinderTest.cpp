@@ -440,5 +440,54 @@ TEST_F(Cylinder, HamiltonTorusStroboscopicPointsStayOnTheTorus) {
                 1e-9);
 }
 
+// A rotation x1' = 1 on the cylinder whose right-hand side is compiled into the steps. The drawing
+// leaves out WrapPoint only for classes whose WrapPoint is TSystem's: this one and a class derived
+// further (which steps through the virtual call) must still wrap at every step.
+class TCompiledRotor : public TCompiledRightSide<TCompiledRotor, TDiffEq3_2OnCyl2PiSystem> {
+public:
+    TCompiledRotor() {
+        SetDimension(2);
+        NParam = 1;
+        Params[1] = 1;
+        SetFrequencyParam(1);
+        testing::SetPlaneAxes(*this, DrawTypes::Traject, 4);
+        DrawType = DrawTypes::Traject;
+        SetDefaults();
+    }
+    void RightSide(const long double*, long double, long double* dx) override {
+        dx[0] = 1;
+        dx[1] = 0;
+    }
+};
+class TRotorDerived : public TCompiledRotor {};
+
+TEST_F(Cylinder, TrajectoriesOfCompiledSystemsWrapAtEveryStep) {
+    TCompiledRotor rotor;
+    TRotorDerived derived;
+    for (TDiffEqSystem* s : std::initializer_list<TDiffEqSystem*>{&rotor, &derived}) {
+        SCOPED_TRACE(s == &rotor ? "compiled" : "derived further");
+        DrawingSaver->Clear();
+        s->X[1] = 0;
+        s->X[2] = 0;
+        s->T = 0;
+        s->TimeStep = 0.125L;
+        s->TimeInterval = 20;
+        s->SetScale();
+        ASSERT_EQ(s->Draw(&screen, &picture), 1);
+        EXPECT_TRUE(ui.Messages.empty());
+        const std::vector<unsigned char> r = Record(0);
+        const std::size_t header = 4 + 2 * ExtendedSize, point = 3 * ExtendedSize;
+        ASSERT_EQ((r.size() - header) % point, 0u);
+        const std::size_t n = (r.size() - header) / point;
+        EXPECT_EQ(n, 161u);
+        // Each step starts from a wrapped point, so a stored point is at most one step past the seam;
+        // unwrapped, x1 would reach 20.
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_LE(std::fabs(GetExtended(r.data() + header + i * point + ExtendedSize)), Pi + 0.125L);
+        EXPECT_LE(std::fabs(s->X[1]), Pi);
+        EXPECT_NEAR(static_cast<double>(s->X[1]), 20 - 6 * M_PI, 1e-12);
+    }
+}
+
 } // namespace
 } // namespace tv
