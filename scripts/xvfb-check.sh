@@ -76,11 +76,15 @@ xdotool key F3
 window "Select System" >/dev/null || fail "no Select System dialog"
 xdotool mousemove 70 121 click 1 # category ODE
 sleep 0.3
-xdotool mousemove 190 149 click --repeat 2 1 # Lorenz
+xdotool mousemove 190 93 click 1 # the list of systems, which has more rows than it shows
+sleep 0.3
+xdotool type --delay 40 "Lorenz"
+sleep 0.3
+xdotool key Return
 window "System Parameters" >/dev/null || fail "no parameter dialog for Lorenz"
 xdotool key Escape
 gone "System Parameters" || fail "parameter dialog stays"
-[[ $(xdotool getwindowname "$main") == "Tavrel - [Lorenz - Traject]" ]] || fail "Lorenz title"
+[[ $(xdotool getwindowname "$main") == "Tavrel - [Lorenz - Traject]" ]] || fail "Lorenz title: $(xdotool getwindowname "$main")"
 focus_main
 xdotool key F4
 window "Initial Point" >/dev/null || fail "no initial-point dialog"
