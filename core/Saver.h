@@ -110,21 +110,17 @@ private:
 inline constexpr std::size_t MaxStreamSize = 0x7FFFFFFF;
 
 inline bool TSaver::Write(const void* buffer, std::int32_t size) {
-    Stream* s = Current_;
-    if (!s)
+    // The common case: a record growing by a value, a point or a batch of points into its room.
+    if (unsigned char* room = AppendRoom(size)) [[likely]] {
+        std::memcpy(room, buffer, static_cast<std::size_t>(size));
+        Appended(size);
+        return true;
+    }
+    if (!Current_)
         IndexError(CurrentIndex_);
     if (size <= 0)
         return true;
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    const auto n = static_cast<std::size_t>(size);
-    // The common case: a record growing by a value, a point or a batch of points into its room.
-    if (!s->Repositioned && s->Position == s->Size && n <= s->Capacity - s->Size) [[likely]] {
-        std::memcpy(s->Bytes.get() + s->Size, bytes, n);
-        s->Size += n;
-        s->Position = s->Size;
-        return true;
-    }
-    return WriteSlow(*s, bytes, n);
+    return WriteSlow(*Current_, static_cast<const unsigned char*>(buffer), static_cast<std::size_t>(size));
 }
 
 inline unsigned char* TSaver::AppendRoom(std::int32_t size) {
