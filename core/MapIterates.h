@@ -15,6 +15,7 @@
 
 #include "core/Globals.h"
 #include "core/MapSystem.h"
+#include "core/PixelTransform.h"
 
 namespace tv {
 
@@ -24,9 +25,9 @@ namespace tv {
 // and XPrev the previous one as in the step by step drawing. The map reads the point and writes its
 // image in cells of its own, the image starting as a copy of the point (components the map leaves alone
 // keep their values). After it, X and XPrev are both the last iterate.
-template <std::int32_t N, class Map, class Wrap>
-void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, long double* values, std::int64_t size,
-                   std::int64_t& done) {
+template <std::int32_t N, class Map, class Wrap, class Sink>
+void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, Sink sink, long double* values,
+                   std::int64_t size, std::int64_t& done) {
     constexpr std::int32_t Max = TSystem::MaxDimension;
     const std::int32_t m = N > 0 ? N : n;
     std::array<long double, Max> x, y;
@@ -57,6 +58,7 @@ void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, long double* 
                 out[j] = y[j];
                 x[j] = y[j];
             }
+            sink(y);
             ++k;
             // Esc asked for by a step itself ends the batch there, as it ends the drawing there.
             if (StopDrawingFlag) [[unlikely]]
@@ -73,21 +75,50 @@ void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, long double* 
     }
 }
 
-// MapIteratesOf with the point held in single numbers for the common dimensions.
+// MapIteratesOf with the point held in single numbers for the common dimensions; where `pixels` asks for
+// them and the plane view allows it, the pixels of the iterates taken as they come (TPlanePixels::Put).
 template <class Map, class Wrap>
 void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, long double* values, std::int64_t size,
-                   std::int64_t& done) {
-    switch (n) {
-    case 2:
-        MapIteratesOf<2>(s, n, map, wrap, values, size, done);
-        break;
-    case 3:
-        MapIteratesOf<3>(s, n, map, wrap, values, size, done);
-        break;
-    default:
-        MapIteratesOf<0>(s, n, map, wrap, values, size, done);
-        break;
+                   std::int64_t& done, TIteratePixels* pixels) {
+    const auto iterates = [&](auto sink) {
+        switch (n) {
+        case 2:
+            MapIteratesOf<2>(s, n, map, wrap, sink, values, size, done);
+            break;
+        case 3:
+            MapIteratesOf<3>(s, n, map, wrap, sink, values, size, done);
+            break;
+        default:
+            MapIteratesOf<0>(s, n, map, wrap, sink, values, size, done);
+            break;
+        }
+    };
+    if (pixels && pixels->Plane && pixels->Plane->Direct() && pixels->J1 >= 0 && pixels->J1 < n &&
+        pixels->J2 >= 0 && pixels->J2 < n) {
+        const TPlanePixels& plane = *pixels->Plane;
+        TPoint* out = pixels->Out;
+        // Counted in a local: a step that throws leaves the batch without pixels anyway.
+        std::ptrdiff_t count = 0;
+        // The places of the plotted components known to the compiler where they are the common ones, so
+        // that the point stays in registers.
+        const auto take = [&](auto first, auto second) {
+            iterates([&](const std::array<long double, TSystem::MaxDimension>& y) {
+                count += plane.Put(y[first], y[second], out[count]);
+            });
+        };
+        using First = std::integral_constant<std::size_t, 0>;
+        using Second = std::integral_constant<std::size_t, 1>;
+        const auto j1 = static_cast<std::size_t>(pixels->J1), j2 = static_cast<std::size_t>(pixels->J2);
+        if (j1 == 0 && j2 == 1)
+            take(First{}, Second{});
+        else if (j1 == 1 && j2 == 0)
+            take(Second{}, First{});
+        else
+            take(j1, j2);
+        pixels->Count = count;
+        return;
     }
+    iterates([](const std::array<long double, TSystem::MaxDimension>&) {});
 }
 
 // The base of a built-in map System (derived from Base, a TMapSystem): its orbit batches call
@@ -99,20 +130,21 @@ public:
 
 protected:
     // Flattened: the map's formula, defined out of line in the system's own file, is inlined there.
-    [[gnu::flatten]] void MapIterates(long double* values, std::int64_t size, std::int64_t& done) override {
+    [[gnu::flatten]] void MapIterates(long double* values, std::int64_t size, std::int64_t& done,
+                                      TIteratePixels* pixels) override {
         auto& s = static_cast<System&>(*this);
         if (typeid(s) != typeid(System)) {
-            Base::MapIterates(values, size, done);
+            Base::MapIterates(values, size, done, pixels);
             return;
         }
         const auto map = [&s](std::span<const long double, TSystem::MaxDimension> x,
                               std::span<long double, TSystem::MaxDimension> y) { s.System::ApplyMap(x, y); };
         const std::int32_t n = std::clamp<std::int32_t>(s.Dimension, 0, TSystem::MaxDimension);
         if constexpr (std::is_same_v<decltype(&System::WrapPoint), bool (TSystem::*)()>)
-            MapIteratesOf(s, n, map, false, values, size, done);
+            MapIteratesOf(s, n, map, false, values, size, done, pixels);
         else
             MapIteratesOf(
-                s, n, map, [&s] { s.System::WrapPoint(); }, values, size, done);
+                s, n, map, [&s] { s.System::WrapPoint(); }, values, size, done, pixels);
     }
 };
 

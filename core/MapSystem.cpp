@@ -352,7 +352,11 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     std::vector<std::int32_t> places(batched ? static_cast<std::size_t>(std::max(PointsBatch, 1)) : 0);
     const TOrbitBatch batch{
         batched ? std::max(PointsBatch, 1) : 1, [&] { planePixels = TPlanePixels(*this); },
-        [&](long double* values, std::int64_t size, std::int64_t& done) { MapIterates(values, size, done); },
+        [&](long double* values, std::int64_t size, std::int64_t& done, TPoint* pixels) {
+            TIteratePixels taken{&planePixels, j1, j2, pixels};
+            MapIterates(values, size, done, &taken);
+            return taken.Count;
+        },
         [&](const long double* values, std::int64_t count, TPoint* pixels) {
             return planePixels.OfPoints(values, n, j1, j2, count, pixels, places.data());
         },
@@ -391,7 +395,7 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
                              {.Shown = true, .Failed = &FormulaFailed});
 }
 
-void TMapSystem::MapIterates(long double* values, std::int64_t size, std::int64_t& done) {
+void TMapSystem::MapIterates(long double* values, std::int64_t size, std::int64_t& done, TIteratePixels*) {
     // Each step from XPrev to X, as the step by step drawing takes it: a user's formula may look at more
     // of the system than its arguments.
     const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);

@@ -20,6 +20,8 @@
 
 namespace tv {
 
+struct TIteratePixels;
+
 class TGeneralMapSystem : public TSystem {
 public:
     // Draw type Map only, the plane view, dimension 2 and the counting defaults. Concrete constructors
@@ -123,9 +125,11 @@ public:
 protected:
     // The iterates of a batch of an orbit drawing: up to `size` steps from the current point, written to
     // `values` (Dimension numbers each) without the fault check, `done` counting them; X and XPrev are
-    // the last iterate after it. Through the virtual ApplyMap and WrapPoint here; TInlineMapSteps
-    // (core/MapIterates.h) calls a built-in map's own directly.
-    virtual void MapIterates(long double* values, std::int64_t size, std::int64_t& done);
+    // the last iterate after it. Through the virtual ApplyMap and WrapPoint here, the pixels left to a
+    // pass of their own; TInlineMapSteps (core/MapIterates.h) calls a built-in map's own directly and
+    // takes the pixels (`pixels`, may be null) as the iterates come.
+    virtual void MapIterates(long double* values, std::int64_t size, std::int64_t& done,
+                             TIteratePixels* pixels);
 
 private:
     std::int16_t DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32_t record);

@@ -37,11 +37,13 @@ namespace tv {
 //
 //   Size                      steps per batch (1: step by step);
 //   BeginBatch()              before each batch: reads what the pixels need (the transform, the ranges);
-//   Iterate(values, size, done)  up to `size` steps without the fault check, the components of each
-//                             iterate written to `values` (long double[components] each), `done` counting
-//                             them as they come (an exception leaves it at the steps before); ended early
-//                             by Esc asked for by a step; the last iterate is then the point and the
-//                             previous point;
+//   Iterate(values, size, done, TPoint* pixels) -> up to `size` steps without the fault check, the
+//                             components of each iterate written to `values` (long double[components]
+//                             each), `done` counting them as they come (an exception leaves it at the
+//                             steps before); ended early by Esc asked for by a step; the last iterate is
+//                             then the point and the previous point. Returns the number of pixels it
+//                             found on the way, as Pixels finds them (written to `pixels`), or -1 when it
+//                             has none (Pixels then finds them);
 //   Pixels(values, count, TPoint* pixels) -> the number of pixels of `count` iterates (as Iterate wrote
 //                             them) written to `pixels`, those outside the picture left out; -1 when a
 //                             pixel is unsure;
@@ -134,18 +136,21 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         std::fegetexceptflag(&flags0, MapFaults);
         b.BeginBatch();
         std::int64_t done = 0;
+        std::ptrdiff_t found = -1;
         try {
             const FormulaRuntimeMessagesHeld held;
-            b.Iterate(batchValues.data(), size, done);
+            found = b.Iterate(batchValues.data(), size, done, batchPixels.data());
         } catch (const EFormulaRuntime&) {
             failure = runtime = true;
         } catch (...) {
             failure = true;
             raised = std::current_exception();
         }
-        // The pixels in a pass of their own, which keeps what they need at hand; before the flags are
-        // read, as a position that overflows is unsure anyway.
-        const std::ptrdiff_t pixels = failure ? -1 : b.Pixels(batchValues.data(), done, batchPixels.data());
+        // The pixels, where the steps did not find them, in a pass of their own, which keeps what they
+        // need at hand; before the flags are read, as a position that overflows is unsure anyway.
+        const std::ptrdiff_t pixels = failure      ? -1
+                                      : found >= 0 ? found
+                                                   : b.Pixels(batchValues.data(), done, batchPixels.data());
         if (pixels < 0 || std::fetestexcept(MapFaults)) [[unlikely]] {
             // Step by step from the start again, with the flags it found, or the whole b. A formula's
             // run-time error: up to and with the step that failed, which fails again then and reports

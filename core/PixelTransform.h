@@ -188,6 +188,25 @@ public:
         return inside;
     }
 
+    // Whether the pixels may be taken point by point as the iterates come (Put): both plotted ranges
+    // land inside the int range.
+    bool Direct() const { return Unchecked_; }
+
+    // Where Direct(): the pixel of the point (v1, v2) as its iterate comes, written to `pixel`, and 1 when
+    // the point is inside the open ranges, else 0 (`pixel` then holds the pixel of a corner of the
+    // ranges). Without a branch: an orbit's points fall inside and outside in no order a prediction could
+    // follow. All four comparisons of the step by step drawing are made, as it makes them (a value that
+    // is no number raises the invalid flag), so a batch that holds such a value is found faulty and drawn
+    // again step by step.
+    int Put(long double v1, long double v2, TPoint& pixel) const {
+        const bool inside = (Range1_[0] < v1) & (v1 < Range1_[1]) & (Range2_[0] < v2) & (v2 < Range2_[1]);
+        const long double u1 = inside ? v1 : Range1_[0];
+        const long double u2 = inside ? v2 : Range2_[0];
+        RoundTo(Transform_.PositionX(u1), pixel.X);
+        RoundTo(Transform_.PositionY(u2), pixel.Y);
+        return inside;
+    }
+
 private:
     // A position known to be within the int range, rounded with halves to even.
     static int Round(long double v) {
@@ -208,6 +227,17 @@ private:
     long double Range1_[2] = {0, 0}, Range2_[2] = {0, 0}; // the same ends as numbers
     bool Ranges_ = false;
     bool Unchecked_ = false;
+};
+
+// The pixels of a batch's points taken as the iterates come (TPlanePixels::Put), where the plane view
+// allows it: the plane view's pixels (null: none taken), the places of the plotted components in a point,
+// and room for a pixel a point.
+struct TIteratePixels {
+    const TPlanePixels* Plane = nullptr;
+    std::int32_t J1 = 0, J2 = 0;
+    TPoint* Out = nullptr;
+    // The pixels found with the iterates; -1 when none were taken (a pass of their own follows).
+    std::ptrdiff_t Count = -1;
 };
 
 } // namespace tv

@@ -6,7 +6,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -29,6 +31,7 @@ struct TDrawn {
     std::vector<unsigned char> Record;
     std::array<long double, TSystem::MaxDimension + 1> X{}, XPrev{};
     std::vector<std::string> Messages, FormulaMessages;
+    std::string Raised; // the fault the drawing passed on to its caller
     QImage Screen, Picture;
 };
 
@@ -39,9 +42,9 @@ struct TOrbitCase {
     std::function<std::unique_ptr<TMapSystem>()> Make;
     std::function<void(TMapSystem&)> SetUp;
     std::int32_t Iterations;
-    std::int16_t Result;         // 1 clean, 0 ended on a fault
+    std::int16_t Result;         // 1 clean, 0 ended on a fault, -1 a fault passed on to the caller
     std::string Message;         // shown by the drawing, or by the formula library
-    std::int64_t StoredIterates; // iterates in the record after the start point
+    std::int64_t StoredIterates; // iterates in the record after the start point; -1 not known ahead
 };
 
 class OrbitBatchTest : public MapFixture {
@@ -59,7 +62,11 @@ public:
         ui.Messages.clear();
         formulaMessages.clear();
         TDrawn d;
-        d.Result = s->Draw(&screen, &picture);
+        try {
+            d.Result = s->Draw(&screen, &picture);
+        } catch (const EInvalidOp& e) {
+            d.Raised = e.what();
+        }
         d.Record = RecordBytes(0);
         d.X = s->X;
         d.XPrev = s->XPrev;
@@ -71,6 +78,15 @@ public:
         return d;
     }
 };
+
+// The same numbers to the bit (a NaN equal to itself), each number's ten bytes compared.
+bool SameBits(const std::array<long double, TSystem::MaxDimension + 1>& a,
+              const std::array<long double, TSystem::MaxDimension + 1>& b) {
+    for (std::size_t j = 0; j < a.size(); ++j)
+        if (std::memcmp(&a[j], &b[j], 10) != 0)
+            return false;
+    return true;
+}
 
 template <class System> std::unique_ptr<TMapSystem> Make() {
     return std::make_unique<System>();
@@ -118,6 +134,28 @@ std::vector<TOrbitCase> Cases() {
              s.X[1] = 0.1L;
          },
          5000, 1, "", 5000},
+        {"Henon 2 with y across and x up", Make<THenon2System>,
+         [](TMapSystem& s) {
+             std::swap(s.CurAxis[1], s.CurAxis[2]);
+             s.X[1] = 0.1L;
+         },
+         5000, 1, "", 5000},
+        // Nearly every point lies millions of picture widths away from the window.
+        {"Henon 2, a window a billionth wide", Make<THenon2System>,
+         [](TMapSystem& s) {
+             s.PlottedAxis(1).Min = 0.6L;
+             s.PlottedAxis(1).Max = 0.6L + 1e-9L;
+             s.PlottedAxis(2).Min = 0.1L;
+             s.PlottedAxis(2).Max = 0.1L + 1e-9L;
+             s.X[1] = 0.1L;
+         },
+         5000, 1, "", 5000},
+        // Arithmetic on a quiet NaN raises nothing, but an ordered comparison with one does, a step
+        // later finds it, and an invalid operation goes on to the caller. (Where exactly depends on
+        // which comparisons the compiler makes of a point that is not on the picture.)
+        {"Henon 2 from a point that is no number", Make<THenon2System>,
+         [](TMapSystem& s) { s.X[1] = std::numeric_limits<long double>::quiet_NaN(); }, 1000, -1,
+         "Invalid floating point operation", -1},
         {"Chirikov, orbits wrapped on the cylinder", Make<TChirikovSystem>,
          [](TMapSystem& s) {
              s.Params[1] = 1.5L;
@@ -171,22 +209,27 @@ TEST_F(OrbitBatchTest, BatchesDrawWhatStepByStepDraws) {
         SCOPED_TRACE(c.Label);
         const TDrawn single = Draw(c, 1);
         ASSERT_EQ(single.Result, c.Result);
-        ASSERT_EQ(single.Record.size(), 5u + 20u * static_cast<std::size_t>(c.StoredIterates + 1));
+        if (c.StoredIterates >= 0)
+            ASSERT_EQ(single.Record.size(), 5u + 20u * static_cast<std::size_t>(c.StoredIterates + 1));
+        else
+            ASSERT_LT(single.Record.size(), 5u + 20u * static_cast<std::size_t>(c.Iterations + 1));
         const std::vector<std::string> none;
         const std::vector<std::string> message{c.Message};
         const bool formula = c.Message.starts_with("Formula");
         EXPECT_EQ(single.Messages, c.Result == 0 && !formula ? message : none);
         EXPECT_EQ(single.FormulaMessages, formula ? message : none);
-        EXPECT_EQ(single.X, single.XPrev);
+        EXPECT_EQ(single.Raised, c.Result == -1 ? c.Message : "");
+        EXPECT_TRUE(SameBits(single.X, single.XPrev));
         for (const std::int32_t batch : {256, 64, 7, 2}) {
             SCOPED_TRACE(batch);
             const TDrawn batched = Draw(c, batch);
             EXPECT_EQ(batched.Result, single.Result);
             EXPECT_EQ(batched.Record, single.Record);
-            EXPECT_EQ(batched.X, single.X);
-            EXPECT_EQ(batched.XPrev, single.XPrev);
+            EXPECT_TRUE(SameBits(batched.X, single.X));
+            EXPECT_TRUE(SameBits(batched.XPrev, single.XPrev));
             EXPECT_EQ(batched.Messages, single.Messages);
             EXPECT_EQ(batched.FormulaMessages, single.FormulaMessages);
+            EXPECT_EQ(batched.Raised, single.Raised);
             EXPECT_TRUE(batched.Screen == single.Screen);
             EXPECT_TRUE(batched.Picture == single.Picture);
         }
@@ -196,7 +239,12 @@ TEST_F(OrbitBatchTest, BatchesDrawWhatStepByStepDraws) {
 TEST_F(OrbitBatchTest, TheCountingFormulaStopsAtItsOwnLastGoodPoint) {
     // The point put back is the 999th iterate, (-1/1024, 0.4 sin(-37/1024) + 0.001 / 0), short of the
     // failing division: x1 exactly.
-    const TDrawn d = Draw(Cases()[6], 256);
+    const std::vector<TOrbitCase> cases = Cases();
+    const auto counting = std::find_if(cases.begin(), cases.end(), [](const TOrbitCase& c) {
+        return std::string(c.Label) == "a user formula dividing by zero at step 1000";
+    });
+    ASSERT_NE(counting, cases.end());
+    const TDrawn d = Draw(*counting, 256);
     EXPECT_EQ(d.X[1], -1.0L / 1024);
     EXPECT_EQ(GetExtended(d.Record.data() + 5 + 20 * 999), -1.0L / 1024);
 }
