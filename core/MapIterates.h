@@ -1,5 +1,5 @@
 // The iterates of a batch of an orbit drawing (TOrbitBatch), computed with the point held in locals, each
-// iterate written once into the batch's buffer. TMapSystem computes them through its virtual ApplyMap and
+// iterate written once, as a record stores it, into the batch's bytes. TMapSystem computes them through its virtual ApplyMap and
 // WrapPoint; a built-in map names TInlineMapSteps as its base, so that its batches call its own ApplyMap
 // (and WrapPoint) directly, where the compiler can inline the formula into the loop:
 //
@@ -16,17 +16,18 @@
 #include "core/Globals.h"
 #include "core/MapSystem.h"
 #include "core/PixelTransform.h"
+#include "platform/Extended.h"
 
 namespace tv {
 
-// Up to `size` iterates of the current point X[1..n] into `values` (n numbers each), `done` counting
-// them as they come; ended early by Esc asked for by a step. `map(x, y)` is ApplyMap; `wrap` is false
+// Up to `size` iterates of the current point X[1..n] into `bytes` (n extended numbers of ExtendedSize
+// bytes each), `done` counting them as they come; ended early by Esc asked for by a step. `map(x, y)` is ApplyMap; `wrap` is false
 // for a system without a WrapPoint of its own, else the call of WrapPoint, which sees X the new point
 // and XPrev the previous one as in the step by step drawing. The map reads the point and writes its
 // image in cells of its own, the image starting as a copy of the point (components the map leaves alone
 // keep their values). After it, X and XPrev are both the last iterate.
 template <std::int32_t N, class Map, class Wrap, class Sink>
-void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, Sink sink, long double* values,
+void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, Sink sink, unsigned char* bytes,
                    std::int64_t size, std::int64_t& done) {
     constexpr std::int32_t Max = TSystem::MaxDimension;
     const std::int32_t m = N > 0 ? N : n;
@@ -53,9 +54,9 @@ void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, Sink sink, lo
                 for (std::int32_t j = 0; j < m; ++j)
                     y[j] = s.X[j + 1];
             }
-            long double* out = values + k * m;
+            unsigned char* out = bytes + k * m * ExtendedSize;
             for (std::int32_t j = 0; j < m; ++j) {
-                out[j] = y[j];
+                StoreExtended(y[j], out + j * ExtendedSize);
                 x[j] = y[j];
             }
             sink(y);
@@ -78,18 +79,18 @@ void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, Sink sink, lo
 // MapIteratesOf with the point held in single numbers for the common dimensions; where `pixels` asks for
 // them and the plane view allows it, the pixels of the iterates taken as they come (TPlanePixels::Put).
 template <class Map, class Wrap>
-void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, long double* values, std::int64_t size,
+void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, unsigned char* bytes, std::int64_t size,
                    std::int64_t& done, TIteratePixels* pixels) {
     const auto iterates = [&](auto sink) {
         switch (n) {
         case 2:
-            MapIteratesOf<2>(s, n, map, wrap, sink, values, size, done);
+            MapIteratesOf<2>(s, n, map, wrap, sink, bytes, size, done);
             break;
         case 3:
-            MapIteratesOf<3>(s, n, map, wrap, sink, values, size, done);
+            MapIteratesOf<3>(s, n, map, wrap, sink, bytes, size, done);
             break;
         default:
-            MapIteratesOf<0>(s, n, map, wrap, sink, values, size, done);
+            MapIteratesOf<0>(s, n, map, wrap, sink, bytes, size, done);
             break;
         }
     };
@@ -130,21 +131,21 @@ public:
 
 protected:
     // Flattened: the map's formula, defined out of line in the system's own file, is inlined there.
-    [[gnu::flatten]] void MapIterates(long double* values, std::int64_t size, std::int64_t& done,
+    [[gnu::flatten]] void MapIterates(unsigned char* bytes, std::int64_t size, std::int64_t& done,
                                       TIteratePixels* pixels) override {
         auto& s = static_cast<System&>(*this);
         if (typeid(s) != typeid(System)) {
-            Base::MapIterates(values, size, done, pixels);
+            Base::MapIterates(bytes, size, done, pixels);
             return;
         }
         const auto map = [&s](std::span<const long double, TSystem::MaxDimension> x,
                               std::span<long double, TSystem::MaxDimension> y) { s.System::ApplyMap(x, y); };
         const std::int32_t n = std::clamp<std::int32_t>(s.Dimension, 0, TSystem::MaxDimension);
         if constexpr (std::is_same_v<decltype(&System::WrapPoint), bool (TSystem::*)()>)
-            MapIteratesOf(s, n, map, false, values, size, done, pixels);
+            MapIteratesOf(s, n, map, false, bytes, size, done, pixels);
         else
             MapIteratesOf(
-                s, n, map, [&s] { s.System::WrapPoint(); }, values, size, done, pixels);
+                s, n, map, [&s] { s.System::WrapPoint(); }, bytes, size, done, pixels);
     }
 };
 

@@ -352,13 +352,13 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     std::vector<std::int32_t> places(batched ? static_cast<std::size_t>(std::max(PointsBatch, 1)) : 0);
     const TOrbitBatch batch{
         batched ? std::max(PointsBatch, 1) : 1, [&] { planePixels = TPlanePixels(*this); },
-        [&](long double* values, std::int64_t size, std::int64_t& done, TPoint* pixels) {
+        [&](unsigned char* bytes, std::int64_t size, std::int64_t& done, TPoint* pixels) {
             TIteratePixels taken{&planePixels, j1, j2, pixels};
-            MapIterates(values, size, done, &taken);
+            MapIterates(bytes, size, done, &taken);
             return taken.Count;
         },
-        [&](const long double* values, std::int64_t count, TPoint* pixels) {
-            return planePixels.OfPoints(values, n, j1, j2, count, pixels, places.data());
+        [&](const unsigned char* bytes, std::int64_t count, TPoint* pixels) {
+            return planePixels.OfStoredPoints(bytes, n, j1, j2, count, pixels, places.data());
         },
         [&](std::span<const TPoint> pixels) {
             if (canvas1)
@@ -395,7 +395,7 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
                              {.Shown = true, .Failed = &FormulaFailed});
 }
 
-void TMapSystem::MapIterates(long double* values, std::int64_t size, std::int64_t& done, TIteratePixels*) {
+void TMapSystem::MapIterates(unsigned char* bytes, std::int64_t size, std::int64_t& done, TIteratePixels*) {
     // Each step from XPrev to X, as the step by step drawing takes it: a user's formula may look at more
     // of the system than its arguments.
     const std::int32_t n = std::clamp<std::int32_t>(Dimension, 0, MaxDimension);
@@ -404,10 +404,10 @@ void TMapSystem::MapIterates(long double* values, std::int64_t size, std::int64_
     while (done < size) {
         ApplyMap(from, to);
         WrapPoint();
-        long double* point = values + done * n;
+        unsigned char* point = bytes + done * n * ExtendedSize;
         for (std::int32_t j = 0; j < n; ++j) {
             const long double v = X[j + 1];
-            point[j] = v;
+            StoreExtended(v, point + j * ExtendedSize);
             XPrev[j + 1] = v;
         }
         ++done;

@@ -124,11 +124,12 @@ public:
 
 protected:
     // The iterates of a batch of an orbit drawing: up to `size` steps from the current point, written to
-    // `values` (Dimension numbers each) without the fault check, `done` counting them; X and XPrev are
+    // `bytes` as a record stores them (Dimension extended numbers each) without the fault check, `done`
+    // counting them; X and XPrev are
     // the last iterate after it. Through the virtual ApplyMap and WrapPoint here, the pixels left to a
     // pass of their own; TInlineMapSteps (core/MapIterates.h) calls a built-in map's own directly and
     // takes the pixels (`pixels`, may be null) as the iterates come.
-    virtual void MapIterates(long double* values, std::int64_t size, std::int64_t& done,
+    virtual void MapIterates(unsigned char* bytes, std::int64_t size, std::int64_t& done,
                              TIteratePixels* pixels);
 
 private:

@@ -26,25 +26,26 @@
 namespace tv {
 
 // How a map with a short step is drawn in batches of steps. Within a batch the iterates are computed
-// into a buffer, without the fault check, the record, the pump or the painting, then their pixels in a
-// pass of their own; after that, one look at the flags of the faults a map reports (division by zero,
+// straight into the record's room (or a buffer where it has none), as the record stores them, without the
+// fault check, the pump or the painting, and their pixels on the way or in a pass of their own; after that, one look at the flags of the faults a map reports (division by zero,
 // overflow, invalid operation). A clean batch is stored in one write, the pump runs once, its pixels
 // are painted with one call per canvas (none when a repaint has replayed them already), then Esc and
-// the gauge. A batch with a fault flag, an unsure pixel or an exception goes back to its start and is
+// the gauge. (The room is the record's only when the batch is stored: what a batch that goes back leaves
+// there is written over.) A batch with a fault flag, an unsure pixel or an exception goes back to its start and is
 // drawn again step by step, so that the faulty point, the message, the record and the picture are those
 // of the step by step drawing. The step must be a function of the state alone (no counters, no random
 // numbers), so that a batch taken again gives the same iterates.
 //
 //   Size                      steps per batch (1: step by step);
 //   BeginBatch()              before each batch: reads what the pixels need (the transform, the ranges);
-//   Iterate(values, size, done, TPoint* pixels) -> up to `size` steps without the fault check, the
-//                             components of each iterate written to `values` (long double[components]
-//                             each), `done` counting them as they come (an exception leaves it at the
+//   Iterate(bytes, size, done, TPoint* pixels) -> up to `size` steps without the fault check, the
+//                             components of each iterate written to `bytes` as the record stores them
+//                             (ExtendedSize bytes each), `done` counting them as they come (an exception leaves it at the
 //                             steps before); ended early by Esc asked for by a step; the last iterate is
 //                             then the point and the previous point. Returns the number of pixels it
 //                             found on the way, as Pixels finds them (written to `pixels`), or -1 when it
 //                             has none (Pixels then finds them);
-//   Pixels(values, count, TPoint* pixels) -> the number of pixels of `count` iterates (as Iterate wrote
+//   Pixels(bytes, count, TPoint* pixels) -> the number of pixels of `count` iterates (as Iterate wrote
 //                             them) written to `pixels`, those outside the picture left out; -1 when a
 //                             pixel is unsure;
 //   PaintPixels(span<TPoint>) paints the pixels of a batch.
@@ -111,14 +112,11 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             s.X[static_cast<std::size_t>(j) + 1] = GetExtended(last + ExtendedSize * j);
     };
 
-    // A batch's iterates are kept as numbers and turned into record bytes after it: reading the bytes of
-    // a number just stored would wait for the store at every step.
-    std::vector<long double> batchValues;
+    // Where a batch's iterates go when the record has no room for them.
     std::vector<unsigned char> batchBytes;
     std::vector<TPoint> batchPixels;
     if constexpr (Batched) {
         const auto most = static_cast<std::size_t>(std::max(batch.Size, 1));
-        batchValues.resize(most * static_cast<std::size_t>(components));
         batchBytes.resize(most * static_cast<std::size_t>(pointSize));
         batchPixels.resize(most);
     }
@@ -135,11 +133,13 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         std::fexcept_t flags0{};
         std::fegetexceptflag(&flags0, MapFaults);
         b.BeginBatch();
+        unsigned char* const room = saver.AppendRoom(static_cast<std::int32_t>(size * pointSize));
+        unsigned char* const bytes = room ? room : batchBytes.data();
         std::int64_t done = 0;
         std::ptrdiff_t found = -1;
         try {
             const FormulaRuntimeMessagesHeld held;
-            found = b.Iterate(batchValues.data(), size, done, batchPixels.data());
+            found = b.Iterate(bytes, size, done, batchPixels.data());
         } catch (const EFormulaRuntime&) {
             failure = runtime = true;
         } catch (...) {
@@ -150,7 +150,7 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         // need at hand; before the flags are read, as a position that overflows is unsure anyway.
         const std::ptrdiff_t pixels = failure      ? -1
                                       : found >= 0 ? found
-                                                   : b.Pixels(batchValues.data(), done, batchPixels.data());
+                                                   : b.Pixels(bytes, done, batchPixels.data());
         if (pixels < 0 || std::fetestexcept(MapFaults)) [[unlikely]] {
             // Step by step from the start again, with the flags it found, or the whole b. A formula's
             // run-time error: up to and with the step that failed, which fails again then and reports
@@ -163,16 +163,11 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             stepwise = runtime ? done + 1 : failure ? done : std::max<std::int64_t>(done, 1);
             return false;
         }
-        // Written in place into the record's room where it has it.
-        const auto bytes = static_cast<std::int32_t>(done * pointSize);
-        unsigned char* const room = saver.AppendRoom(bytes);
-        unsigned char* const out = room ? room : batchBytes.data();
-        for (std::int64_t k = 0; k < done * components; ++k)
-            std::memcpy(out + ExtendedSize * k, &batchValues[static_cast<std::size_t>(k)], ExtendedSize);
+        const auto stored = static_cast<std::int32_t>(done * pointSize);
         if (room)
-            saver.Appended(bytes);
+            saver.Appended(stored);
         else
-            saver.Write(batchBytes.data(), bytes);
+            saver.Write(batchBytes.data(), stored);
         it += done;
         // A repaint has replayed the whole batch from the record, on a picture rescaled maybe: nothing
         // is left to paint.

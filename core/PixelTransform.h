@@ -13,6 +13,7 @@
 #include "core/GraphSettings.h"
 #include "core/System.h"
 #include "platform/Canvas.h"
+#include "platform/Extended.h"
 
 namespace tv {
 
@@ -158,34 +159,18 @@ public:
     std::ptrdiff_t OfPoints(const long double* values, std::ptrdiff_t stride, std::ptrdiff_t j1,
                             std::ptrdiff_t j2, std::ptrdiff_t count, TPoint* pixels,
                             std::int32_t* places) const {
-        std::ptrdiff_t inside = 0;
-        if (!Unchecked_) [[unlikely]] {
-            for (std::ptrdiff_t k = 0; k < count; ++k) {
-                const long double* point = values + k * stride;
-                const TPointPixel where = Of(point[j1], point[j2], pixels[inside]);
-                if (where == TPointPixel::Unsure)
-                    return -1;
-                inside += where == TPointPixel::Inside;
-            }
-            return inside;
-        }
-        // Between finite numbers in plain encodings the comparisons of the numbers give what those of
-        // their keys give, and raise no fault (a batch found unsure puts the flags back anyway).
-        const long double min1 = Range1_[0], max1 = Range1_[1], min2 = Range2_[0], max2 = Range2_[1];
-        for (std::ptrdiff_t k = 0; k < count; ++k) {
-            const long double* point = values + k * stride;
-            if (!(PlainNumber(point[j1]) && PlainNumber(point[j2]))) [[unlikely]]
-                return -1;
-            const long double v1 = point[j1], v2 = point[j2];
-            places[inside] = static_cast<std::int32_t>(k);
-            inside += (min1 < v1) & (v1 < max1) & (min2 < v2) & (v2 < max2);
-        }
-        for (std::ptrdiff_t i = 0; i < inside; ++i) {
-            const long double* point = values + places[i] * stride;
-            RoundTo(Transform_.PositionX(point[j1]), pixels[i].X);
-            RoundTo(Transform_.PositionY(point[j2]), pixels[i].Y);
-        }
-        return inside;
+        return OfPointsAt([&](std::ptrdiff_t k, std::ptrdiff_t j) { return values[k * stride + j]; }, j1, j2,
+                          count, pixels, places);
+    }
+
+    // OfPoints for points stored as a record stores them: point k's `components` numbers from
+    // bytes + k * components * ExtendedSize on, ten bytes each.
+    std::ptrdiff_t OfStoredPoints(const unsigned char* bytes, std::ptrdiff_t components, std::ptrdiff_t j1,
+                                  std::ptrdiff_t j2, std::ptrdiff_t count, TPoint* pixels,
+                                  std::int32_t* places) const {
+        return OfPointsAt(
+            [&](std::ptrdiff_t k, std::ptrdiff_t j) { return GetExtended(bytes + (k * components + j) * ExtendedSize); },
+            j1, j2, count, pixels, places);
     }
 
     // Whether the pixels may be taken point by point as the iterates come (Put): both plotted ranges
@@ -208,6 +193,37 @@ public:
     }
 
 private:
+    // OfPoints with the plotted value j of point k read as value(k, j).
+    template <class Value>
+    std::ptrdiff_t OfPointsAt(Value value, std::ptrdiff_t j1, std::ptrdiff_t j2, std::ptrdiff_t count,
+                              TPoint* pixels, std::int32_t* places) const {
+        std::ptrdiff_t inside = 0;
+        if (!Unchecked_) [[unlikely]] {
+            for (std::ptrdiff_t k = 0; k < count; ++k) {
+                const TPointPixel where = Of(value(k, j1), value(k, j2), pixels[inside]);
+                if (where == TPointPixel::Unsure)
+                    return -1;
+                inside += where == TPointPixel::Inside;
+            }
+            return inside;
+        }
+        // Between finite numbers in plain encodings the comparisons of the numbers give what those of
+        // their keys give, and raise no fault (a batch found unsure puts the flags back anyway).
+        const long double min1 = Range1_[0], max1 = Range1_[1], min2 = Range2_[0], max2 = Range2_[1];
+        for (std::ptrdiff_t k = 0; k < count; ++k) {
+            const long double v1 = value(k, j1), v2 = value(k, j2);
+            if (!(PlainNumber(v1) && PlainNumber(v2))) [[unlikely]]
+                return -1;
+            places[inside] = static_cast<std::int32_t>(k);
+            inside += (min1 < v1) & (v1 < max1) & (min2 < v2) & (v2 < max2);
+        }
+        for (std::ptrdiff_t i = 0; i < inside; ++i) {
+            RoundTo(Transform_.PositionX(value(places[i], j1)), pixels[i].X);
+            RoundTo(Transform_.PositionY(value(places[i], j2)), pixels[i].Y);
+        }
+        return inside;
+    }
+
     // A position known to be within the int range, rounded with halves to even.
     static int Round(long double v) {
         int r;

@@ -23,6 +23,19 @@ inline void PutExtended(long double value, unsigned char* out) {
     std::memcpy(out, &value, ExtendedSize);
 }
 
+// PutExtended for a number the caller holds in a register: the x87 store writes its ten bytes straight
+// to `out`, without a copy through memory.
+inline void StoreExtended(long double value, unsigned char* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    struct TTen {
+        unsigned char Bytes[ExtendedSize];
+    };
+    asm("fstpt %0" : "=m"(*reinterpret_cast<TTen*>(out)) : "t"(value) : "st");
+#else
+    PutExtended(value, out);
+#endif
+}
+
 inline ExtendedBytes ToExtendedBytes(long double value) {
     ExtendedBytes b;
     PutExtended(value, b.data());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -33,6 +34,16 @@ TEST(Extended, ExactBytes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ToExtendedBytes(c.Value), c.Bytes) << static_cast<double>(c.Value);
+        // The store from a register writes the same ten bytes, and only them, at any alignment.
+        for (const int offset : {0, 1, 6}) {
+            unsigned char stored[16];
+            std::fill(std::begin(stored), std::end(stored), 0xAA);
+            StoreExtended(c.Value, stored + offset);
+            EXPECT_TRUE(std::equal(c.Bytes.begin(), c.Bytes.end(), stored + offset)) << offset;
+            EXPECT_EQ(std::count(std::begin(stored), std::end(stored), 0xAA) -
+                          std::count(c.Bytes.begin(), c.Bytes.end(), 0xAA),
+                      16 - ExtendedSize);
+        }
         const long double back = FromExtendedBytes(c.Bytes);
         EXPECT_EQ(back, c.Value);
         EXPECT_EQ(std::signbit(back), std::signbit(c.Value));
