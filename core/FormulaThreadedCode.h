@@ -10,6 +10,7 @@
 #include "formula/TvParse.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -35,11 +36,21 @@ struct ThreadedFrame {
     const FmlUserFunction* indexFunctions;
 };
 
+class FormulaMachineCode;
+
 class FormulaThreadedCode {
 public:
+    // The machine code's entry: the operands, the constants (time first) and the frame; null or the message.
+    using MachineEntry = const char* (*)(const long double* x, const long double* p, long double* y,
+                                         const long double* constants, const ThreadedFrame* frame);
+
     // Translates code words (word 0 and the words it counts) that FormulaProgram has verified: indices,
     // caller codes and the stack depth are trusted, and a run's stack has room for the verified depth.
-    void translate(const std::vector<int16_t>& code);
+    // With machineCode, the instructions are translated on into machine code where the machine allows it.
+    void translate(const std::vector<int16_t>& code, bool machineCode = true);
+
+    // Whether runs go through machine code rather than through the interpreter.
+    bool runsMachineCode() const { return machineEntry_ != nullptr; }
 
     // Runs the translated program on x1.., p1.. and y1..; null when it reached its end, else the library's
     // message of the run-time error that ended it (what it stored before stays stored).
@@ -48,6 +59,8 @@ public:
         // An 80-bit store is slow enough to show in a small program's time.
         if (readsTime_)
             constants_[0] = t;
+        if (machineEntry_ != nullptr)
+            return machineEntry_(x, p, y, constants_.data(), &frame);
         return execute(code_.data(), x, p, y, constants_.data(), frame);
     }
 
@@ -60,6 +73,9 @@ private:
     std::vector<ThreadedInstruction> code_;
     std::vector<long double> constants_{0.0L};
     bool readsTime_ = false;
+    // Shared by copies: the code is never written once made.
+    std::shared_ptr<const FormulaMachineCode> machineCode_;
+    MachineEntry machineEntry_ = nullptr;
 };
 
 } // namespace tv
