@@ -4,6 +4,7 @@
 #include "formula/FormulaMath.h"
 #include "formula/RuntimeMessages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -157,12 +158,12 @@ public:
             regs_ = {Rbx, Rbp, R12, R13, R14, R15};
         else
             regs_ = {Rdi, Rsi, Rdx, Rcx, R9, R8};
-        prologue();
-        for (const ThreadedInstruction& instruction : code) {
-            if (!instruction1(instruction))
+        prologue(std::any_of(code.begin(), code.end(),
+                             [](const ThreadedInstruction& i) { return usesSlots(i.op); }));
+        for (std::size_t i = 0; i < code.size() && !ended_; ++i) {
+            nextReplacesAcc_ = i + 1 < code.size() && replacesAcc(code[i + 1].op);
+            if (!instruction1(code[i]))
                 return false;
-            if (ended_)
-                break;
         }
         if (!ended_)
             return false;
@@ -193,6 +194,21 @@ private:
                                                  (op - LoadX) % OperandGroup == PowOfX - LoadX);
         return operandPower || op == PowS || op == PowInt || op == CallExpr || op == CallIndex ||
                unaryHelper(op) != nullptr;
+    }
+
+    static bool usesSlots(int op) {
+        return op == LoadS || op == Spill || (op >= AddS && op <= PowS) || op == StoreS;
+    }
+
+    // Whether an instruction gives acc a new value without reading the one it had.
+    static bool replacesAcc(int op) {
+        if (op < LoadS)
+            return (op - LoadX) % OperandGroup == 0;
+        if (op >= AccAddAddPair && op < AddPairXX)
+            return (op - AccAddAddPair) % CombinedKinds != AccPair;
+        if (op >= AddPairXX && op < OperationCount)
+            return (op - AddPairXX) / KindPairs < StoreThenAddPair - AddPair;
+        return op == LoadS || op == LoadY || op == CallIndex || op == End;
     }
 
     // ---- Encoding ----
@@ -296,7 +312,7 @@ private:
 
     static constexpr uint8_t Je = 0x84, Jp = 0x8A, Ja = 0x87;
 
-    void prologue() {
+    void prologue(bool slots) {
         if (calls_) {
             for (Reg r : {Rbx, Rbp, R12, R13, R14, R15})
                 pushReg(r);
@@ -307,7 +323,8 @@ private:
             movRegReg(R13, Rcx);
             movRegReg(R15, R8);
         }
-        movRegMemory(regs_.s, regs_.frame, offsetof(ThreadedFrame, stack));
+        if (slots)
+            movRegMemory(regs_.s, regs_.frame, offsetof(ThreadedFrame, stack));
     }
     void epilogue() {
         if (calls_) {
@@ -384,14 +401,25 @@ private:
         movRegMemory(Rax, Rax, index * static_cast<int32_t>(sizeof(FmlUserFunction)));
     }
 
+    // y[index] = acc, which stays acc unless the next instruction replaces it.
+    void storeAcc(int32_t offset) {
+        accIn();
+        if (nextReplacesAcc_) {
+            storePop(regs_.y, offset);
+            accSlot_ = -1;
+            return;
+        }
+        bytes({0xD9, 0xC0}); // fld st(0)
+        push();
+        storePop(regs_.y, offset);
+    }
+
     // An arithmetic instruction's store of its result, which may end the program.
     void storeResult(int16_t store) {
         if (store == 0)
             return;
         if (store > 0) {
-            bytes({0xD9, 0xC0}); // fld st(0)
-            push();
-            storePop(regs_.y, (store - 1) * Bytes);
+            storeAcc((store - 1) * Bytes);
             return;
         }
         storePop(regs_.y, (-store - 1) * Bytes);
@@ -538,10 +566,7 @@ private:
             storePop(regs_.y, in.a);
             return true;
         case Store:
-            accIn();
-            bytes({0xD9, 0xC0}); // fld st(0)
-            push();
-            storePop(regs_.y, in.a);
+            storeAcc(in.a);
             return true;
         case LoadY:
             accOut();
@@ -623,6 +648,7 @@ private:
     bool calls_ = false;
     bool ended_ = false;
     bool depthFine_ = true;
+    bool nextReplacesAcc_ = false;
     // x87 values held: acc, when it is there, and what an instruction loads beside it.
     int held_ = 0;
     // When acc is not held: the byte offset of the stack slot that holds it, or -1 for the 0 of the start.
@@ -640,6 +666,7 @@ FormulaMachineCode::emit(const std::vector<ThreadedInstruction>& code) {
     if (!emitter.emit(code))
         return nullptr;
     const std::vector<uint8_t>& bytes = emitter.code();
+    }
     const std::size_t size = EntryOffset + bytes.size();
     void* const memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
