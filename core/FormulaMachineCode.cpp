@@ -666,7 +666,6 @@ FormulaMachineCode::emit(const std::vector<ThreadedInstruction>& code) {
     if (!emitter.emit(code))
         return nullptr;
     const std::vector<uint8_t>& bytes = emitter.code();
-    }
     const std::size_t size = EntryOffset + bytes.size();
     void* const memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
