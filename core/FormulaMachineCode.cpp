@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__linux__)
 #include <sys/mman.h>
@@ -76,6 +78,21 @@ long double callAcosh(long double v) {
 }
 long double callAtanh(long double v) {
     return fml::arcTanh(v);
+}
+
+// A caller function may throw (a derivative asked of a system that has none). The exception cannot pass
+// through machine code, which has no unwinding tables: it is kept here, the machine code returns, and the
+// run throws it again.
+thread_local std::exception_ptr callerException;
+
+long double callCaller(FmlUserFunction function, long double v, bool* threw) {
+    try {
+        return function(v);
+    } catch (...) {
+        callerException = std::current_exception();
+        *threw = true;
+        return 0;
+    }
 }
 
 using UnaryHelper = long double (*)(long double);
@@ -310,7 +327,7 @@ private:
         std::memcpy(bytes_.data() + at, &rel, 4);
     }
 
-    static constexpr uint8_t Je = 0x84, Jp = 0x8A, Ja = 0x87;
+    static constexpr uint8_t Je = 0x84, Jne = 0x85, Jp = 0x8A, Ja = 0x87;
 
     void prologue(bool slots) {
         if (calls_) {
@@ -395,10 +412,17 @@ private:
         call(reinterpret_cast<const void*>(callPower));
         push();
     }
-    // The function at position index of the frame's table at tableOffset, into rax.
-    void callerFunction(std::size_t tableOffset, int32_t index) {
-        movRegMemory(Rax, regs_.frame, static_cast<int32_t>(tableOffset));
-        movRegMemory(Rax, Rax, index * static_cast<int32_t>(sizeof(FmlUserFunction)));
+    // acc = the function at position index of the frame's table at tableOffset, of the argument at [rsp];
+    // called through callCaller, which tells in the byte at [rsp + 16] whether it threw.
+    void callCallerFunction(std::size_t tableOffset, int32_t index) {
+        movRegMemory(Rdi, regs_.frame, static_cast<int32_t>(tableOffset));
+        movRegMemory(Rdi, Rdi, index * static_cast<int32_t>(sizeof(FmlUserFunction)));
+        bytes({0xC6, 0x44, 0x24, Bytes, 0x00}); // mov byte [rsp + 16], 0
+        bytes({0x48, 0x8D, 0x74, 0x24, Bytes}); // lea rsi, [rsp + 16]
+        call(reinterpret_cast<const void*>(callCaller));
+        push();
+        bytes({0x80, 0x7C, 0x24, Bytes, 0x00}); // cmp byte [rsp + 16], 0
+        jumpToExit(Jne, FormulaThreadedCode::CallerThrew);
     }
 
     // y[index] = acc, which stays acc unless the next instruction replaces it.
@@ -609,9 +633,7 @@ private:
         case CallExpr:
             accIn();
             storePop(Rsp, 0);
-            callerFunction(offsetof(ThreadedFrame, exprFunctions), in.a);
-            bytes({0xFF, 0xD0}); // call rax
-            push();
+            callCallerFunction(offsetof(ThreadedFrame, exprFunctions), in.a);
             return true;
         case CallIndex:
             accOut();
@@ -620,9 +642,7 @@ private:
             bytes({0xDB, 0x04, 0x24}); // fild dword [rsp]
             push();
             storePop(Rsp, 0);
-            callerFunction(offsetof(ThreadedFrame, indexFunctions), in.a);
-            bytes({0xFF, 0xD0}); // call rax
-            push();
+            callCallerFunction(offsetof(ThreadedFrame, indexFunctions), in.a);
             return true;
         case End:
             accOut();
@@ -688,7 +708,15 @@ FormulaMachineCode::~FormulaMachineCode() {
     munmap(memory_, size_);
 }
 
+void FormulaThreadedCode::rethrowCallerException() {
+    std::rethrow_exception(std::exchange(callerException, nullptr));
+}
+
 #else
+
+void FormulaThreadedCode::rethrowCallerException() {
+    std::terminate();
+}
 
 std::shared_ptr<const FormulaMachineCode> FormulaMachineCode::emit(const std::vector<ThreadedInstruction>&) {
     return nullptr;

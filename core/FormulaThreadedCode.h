@@ -49,6 +49,9 @@ public:
     // With machineCode, the instructions are translated on into machine code where the machine allows it.
     void translate(const std::vector<int16_t>& code, bool machineCode = true);
 
+    // What the machine code returns when a caller function threw; the run throws the exception again.
+    static constexpr char CallerThrew[] = "a caller function threw";
+
     // Whether runs go through machine code rather than through the interpreter.
     bool runsMachineCode() const { return machineEntry_ != nullptr; }
 
@@ -59,12 +62,18 @@ public:
         // An 80-bit store is slow enough to show in a small program's time.
         if (readsTime_)
             constants_[0] = t;
-        if (machineEntry_ != nullptr)
-            return machineEntry_(x, p, y, constants_.data(), &frame);
+        if (machineEntry_ != nullptr) {
+            const char* const failure = machineEntry_(x, p, y, constants_.data(), &frame);
+            if (failure == CallerThrew) [[unlikely]]
+                rethrowCallerException();
+            return failure;
+        }
         return execute(code_.data(), x, p, y, constants_.data(), frame);
     }
 
 private:
+    [[noreturn]] static void rethrowCallerException();
+
     // The operands and results come in registers: a small program's run is short enough for the cost of
     // its entry to show.
     static const char* execute(const ThreadedInstruction* code, const long double* x, const long double* p,

@@ -137,6 +137,44 @@ TEST(FormulaMachineCodeTest, EachInstructionGivesTheKnownValuesFlagsAndMessagesI
     }
 }
 
+// A caller function that throws (as a derivative asked of a system without one does) ends the run with its
+// exception, after the stores before it and without those after it, in both forms.
+TEST(FormulaMachineCodeTest, AnExceptionOfACallerFunctionLeavesTheRun) {
+    struct Refused {
+        long double argument;
+    };
+    FormulaOptions options;
+    options.maxIndex = 3;
+    options.exprFunctions = {{"f", [](long double v) -> long double { throw Refused{v}; }}};
+    options.indexFunctions = {{"dx", [](long double k) -> long double { throw Refused{k}; }}};
+    const char* const texts[] = {"y1=x1*2;y2=1+f(x2+x3);y3=7", "y1=x1*2;y2=x2-dx(x3);y3=7"};
+    const long double arguments[] = {8, 3};
+    for (int i = 0; i < 2; ++i) {
+        auto program = FormulaProgram::compile(texts[i], options);
+        ASSERT_TRUE(program.has_value()) << texts[i];
+        for (const bool machineCode : {true, false}) {
+            FormulaThreadedCode code;
+            code.translate(program->code(), machineCode);
+            std::vector<long double> stack(program->stackDepth());
+            const FmlUserFunction expr[] = {options.exprFunctions[0].function};
+            const FmlUserFunction index[] = {options.indexFunctions[0].function};
+            const std::vector<long double> x{2, 3, 5};
+            std::vector<long double> y(3, -1);
+            try {
+                code.run(0, x.data(), nullptr, y.data(), {stack.data(), expr, index});
+                ADD_FAILURE() << texts[i] << ": no exception";
+            } catch (const Refused& refused) {
+                EXPECT_EQ(refused.argument, arguments[i]) << texts[i];
+            }
+            EXPECT_EQ(y, (std::vector<long double>{4, -1, -1}))
+                << texts[i] << (machineCode ? " (machine code)" : "");
+        }
+        // Through the program, whose caller functions these are.
+        std::vector<long double> y(3, -1);
+        EXPECT_THROW(program->evaluate(0, std::vector<long double>{2, 3, 5}, {}, y), Refused);
+    }
+}
+
 // A copy shares the machine code, which lives as long as any copy does; a new translation replaces it.
 TEST(FormulaMachineCodeTest, CopiesAndTranslationsKeepTheirOwnCode) {
     FormulaOptions options;
