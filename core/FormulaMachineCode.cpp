@@ -179,7 +179,7 @@ public:
                              [](const ThreadedInstruction& i) { return usesSlots(i.op); }));
         for (std::size_t i = 0; i < code.size() && !ended_; ++i) {
             nextReplacesAcc_ = i + 1 < code.size() && replacesAcc(code[i + 1].op);
-            if (!instruction1(code[i]))
+            if (!translate(code[i]))
                 return false;
         }
         if (!ended_)
@@ -475,7 +475,7 @@ private:
         arithmeticPop(op);
     }
 
-    bool instruction1(const ThreadedInstruction& in) {
+    bool translate(const ThreadedInstruction& in) {
         const int op = in.op;
         if (op < LoadS) {
             const int kind = (op - LoadX) / OperandGroup;
