@@ -4,7 +4,6 @@
 #include "formula/FormulaMath.h"
 #include "formula/RuntimeMessages.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -147,17 +146,16 @@ enum Reg : uint8_t {
     Rsi = 6,
     Rdi = 7,
     R8 = 8,
-    R9 = 9,
     R12 = 12,
     R13 = 13,
-    R14 = 14,
-    R15 = 15
+    R14 = 14
 };
 
 constexpr int32_t Bytes = sizeof(long double);
 constexpr int OperandGroup = AddP - AddX;
-// Room below the saved registers for the arguments of a call: two long doubles, keeping rsp 16-aligned.
-constexpr int8_t CallArea = 40;
+// Room below the saved registers for the arguments of a call (two long doubles, or one and a flag), keeping
+// rsp 16-aligned.
+constexpr int8_t CallArea = 32;
 // The x87 stack holds eight values.
 constexpr int X87Depth = 8;
 
@@ -167,16 +165,19 @@ enum Arith { ArAdd, ArSub, ArMul, ArDiv };
 class Emitter {
 public:
     // False when the code holds an instruction this emitter does not know.
+    Emitter(const std::vector<FmlUserFunction>& exprFunctions,
+            const std::vector<FmlUserFunction>& indexFunctions)
+        : exprFunctions_(exprFunctions), indexFunctions_(indexFunctions) {}
+
     bool emit(const std::vector<ThreadedInstruction>& code) {
         calls_ = false;
         for (const ThreadedInstruction& instruction : code)
             calls_ = calls_ || callsOut(instruction.op);
         if (calls_)
-            regs_ = {Rbx, Rbp, R12, R13, R14, R15};
+            regs_ = {Rbx, Rbp, R12, R13, R14};
         else
-            regs_ = {Rdi, Rsi, Rdx, Rcx, R9, R8};
-        prologue(std::any_of(code.begin(), code.end(),
-                             [](const ThreadedInstruction& i) { return usesSlots(i.op); }));
+            regs_ = {Rdi, Rsi, Rdx, Rcx, R8};
+        prologue();
         for (std::size_t i = 0; i < code.size() && !ended_; ++i) {
             nextReplacesAcc_ = i + 1 < code.size() && replacesAcc(code[i + 1].op);
             if (!translate(code[i]))
@@ -198,7 +199,7 @@ public:
 
 private:
     struct Regs {
-        Reg x, p, y, c, s, frame;
+        Reg x, p, y, c, s;
     };
     struct Exit {
         std::size_t at;
@@ -211,10 +212,6 @@ private:
                                                  (op - LoadX) % OperandGroup == PowOfX - LoadX);
         return operandPower || op == PowS || op == PowInt || op == CallExpr || op == CallIndex ||
                unaryHelper(op) != nullptr;
-    }
-
-    static bool usesSlots(int op) {
-        return op == LoadS || op == Spill || (op >= AddS && op <= PowS) || op == StoreS;
     }
 
     // Whether an instruction gives acc a new value without reading the one it had.
@@ -329,24 +326,23 @@ private:
 
     static constexpr uint8_t Je = 0x84, Jne = 0x85, Jp = 0x8A, Ja = 0x87;
 
-    void prologue(bool slots) {
-        if (calls_) {
-            for (Reg r : {Rbx, Rbp, R12, R13, R14, R15})
-                pushReg(r);
-            bytes({0x48, 0x83, 0xEC, static_cast<uint8_t>(CallArea)}); // sub rsp, CallArea
-            movRegReg(Rbx, Rdi);
-            movRegReg(Rbp, Rsi);
-            movRegReg(R12, Rdx);
-            movRegReg(R13, Rcx);
-            movRegReg(R15, R8);
-        }
-        if (slots)
-            movRegMemory(regs_.s, regs_.frame, offsetof(ThreadedFrame, stack));
+    // With calls, the arguments move to registers that calls keep.
+    void prologue() {
+        if (!calls_)
+            return;
+        for (Reg r : {Rbx, Rbp, R12, R13, R14})
+            pushReg(r);
+        bytes({0x48, 0x83, 0xEC, static_cast<uint8_t>(CallArea)}); // sub rsp, CallArea
+        movRegReg(Rbx, Rdi);
+        movRegReg(Rbp, Rsi);
+        movRegReg(R12, Rdx);
+        movRegReg(R13, Rcx);
+        movRegReg(R14, R8);
     }
     void epilogue() {
         if (calls_) {
             bytes({0x48, 0x83, 0xC4, static_cast<uint8_t>(CallArea)}); // add rsp, CallArea
-            for (Reg r : {R15, R14, R13, R12, Rbp, Rbx})
+            for (Reg r : {R14, R13, R12, Rbp, Rbx})
                 popReg(r);
         }
         byte(0xC3);
@@ -412,11 +408,11 @@ private:
         call(reinterpret_cast<const void*>(callPower));
         push();
     }
-    // acc = the function at position index of the frame's table at tableOffset, of the argument at [rsp];
-    // called through callCaller, which tells in the byte at [rsp + 16] whether it threw.
-    void callCallerFunction(std::size_t tableOffset, int32_t index) {
-        movRegMemory(Rdi, regs_.frame, static_cast<int32_t>(tableOffset));
-        movRegMemory(Rdi, Rdi, index * static_cast<int32_t>(sizeof(FmlUserFunction)));
+    // acc = function(the argument at [rsp]), called through callCaller, which tells in the byte at
+    // [rsp + 16] whether it threw.
+    void callCallerFunction(FmlUserFunction function) {
+        bytes({0x48, 0xBF}); // mov rdi, function
+        int64(reinterpret_cast<uint64_t>(function));
         bytes({0xC6, 0x44, 0x24, Bytes, 0x00}); // mov byte [rsp + 16], 0
         bytes({0x48, 0x8D, 0x74, 0x24, Bytes}); // lea rsi, [rsp + 16]
         call(reinterpret_cast<const void*>(callCaller));
@@ -633,7 +629,7 @@ private:
         case CallExpr:
             accIn();
             storePop(Rsp, 0);
-            callCallerFunction(offsetof(ThreadedFrame, exprFunctions), in.a);
+            callCallerFunction(exprFunctions_[in.a]);
             return true;
         case CallIndex:
             accOut();
@@ -642,7 +638,7 @@ private:
             bytes({0xDB, 0x04, 0x24}); // fild dword [rsp]
             push();
             storePop(Rsp, 0);
-            callCallerFunction(offsetof(ThreadedFrame, indexFunctions), in.a);
+            callCallerFunction(indexFunctions_[in.a]);
             return true;
         case End:
             accOut();
@@ -662,6 +658,8 @@ private:
         }
     }
 
+    const std::vector<FmlUserFunction>& exprFunctions_;
+    const std::vector<FmlUserFunction>& indexFunctions_;
     std::vector<uint8_t> bytes_;
     std::vector<Exit> exits_;
     Regs regs_{};
@@ -681,8 +679,10 @@ constexpr std::size_t EntryOffset = 16;
 } // namespace
 
 std::shared_ptr<const FormulaMachineCode>
-FormulaMachineCode::emit(const std::vector<ThreadedInstruction>& code) {
-    Emitter emitter;
+FormulaMachineCode::emit(const std::vector<ThreadedInstruction>& code,
+                         const std::vector<FmlUserFunction>& exprFunctions,
+                         const std::vector<FmlUserFunction>& indexFunctions) {
+    Emitter emitter(exprFunctions, indexFunctions);
     if (!emitter.emit(code))
         return nullptr;
     const std::vector<uint8_t>& bytes = emitter.code();
@@ -718,7 +718,9 @@ void FormulaThreadedCode::rethrowCallerException() {
     std::terminate();
 }
 
-std::shared_ptr<const FormulaMachineCode> FormulaMachineCode::emit(const std::vector<ThreadedInstruction>&) {
+std::shared_ptr<const FormulaMachineCode> FormulaMachineCode::emit(const std::vector<ThreadedInstruction>&,
+                                                                   const std::vector<FmlUserFunction>&,
+                                                                   const std::vector<FmlUserFunction>&) {
     return nullptr;
 }
 

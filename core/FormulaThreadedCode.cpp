@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace tv {
 namespace {
@@ -339,7 +340,11 @@ void toRunForm(ThreadedInstruction& instruction) {
 
 } // namespace
 
-void FormulaThreadedCode::translate(const std::vector<int16_t>& code, bool machineCode) {
+void FormulaThreadedCode::translate(const std::vector<int16_t>& code,
+                                    std::vector<FmlUserFunction> exprFunctions,
+                                    std::vector<FmlUserFunction> indexFunctions, bool machineCode) {
+    exprFunctions_ = std::move(exprFunctions);
+    indexFunctions_ = std::move(indexFunctions);
     machineCode_.reset();
     machineEntry_ = nullptr;
     code_.clear();
@@ -350,7 +355,7 @@ void FormulaThreadedCode::translate(const std::vector<int16_t>& code, bool machi
     for (ThreadedInstruction& instruction : code_)
         toRunForm(instruction);
     if (machineCode) {
-        machineCode_ = FormulaMachineCode::emit(code_);
+        machineCode_ = FormulaMachineCode::emit(code_, exprFunctions_, indexFunctions_);
         if (machineCode_)
             machineEntry_ = machineCode_->entry();
     }

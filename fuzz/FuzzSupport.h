@@ -64,15 +64,15 @@ inline const char* runInterpreted(const tv::FormulaProgram& program, long double
     if (!machine.runsMachineCode())
         std::abort();
 #endif
-    tv::FormulaThreadedCode threaded;
-    threaded.translate(program.code(), false);
-    std::vector<long double> stack(program.stackDepth());
     std::vector<FmlUserFunction> expr, index;
     for (const tv::FormulaFunction& f : program.options().exprFunctions)
         expr.push_back(f.function);
     for (const tv::FormulaFunction& f : program.options().indexFunctions)
         index.push_back(f.function);
-    return threaded.run(t, x, p, y, {stack.data(), expr.data(), index.data()});
+    tv::FormulaThreadedCode threaded;
+    threaded.translate(program.code(), expr, index, false);
+    std::vector<long double> stack(program.stackDepth());
+    return threaded.run(t, x, p, y, stack.data());
 }
 
 } // namespace tv::fuzz

@@ -86,13 +86,11 @@ struct Outcome {
 Outcome run(const FormulaThreadedCode& form, const FormulaProgram& program, const Case& c) {
     FormulaThreadedCode code = form;
     std::vector<long double> stack(program.stackDepth());
-    const FmlUserFunction expr[] = {twice};
-    const FmlUserFunction index[] = {delta};
     const std::vector<long double> p{0.5L, 4};
     Outcome outcome{nullptr, c.aliased ? c.x : std::vector<long double>(3, -1), 0};
     std::feclearexcept(Flags);
-    outcome.message = code.run(1.5L, c.aliased ? outcome.y.data() : c.x.data(), p.data(), outcome.y.data(),
-                               {stack.data(), expr, index});
+    outcome.message =
+        code.run(1.5L, c.aliased ? outcome.y.data() : c.x.data(), p.data(), outcome.y.data(), stack.data());
     outcome.flags = std::fetestexcept(Flags);
     return outcome;
 }
@@ -113,8 +111,8 @@ TEST(FormulaMachineCodeTest, EachInstructionGivesTheKnownValuesFlagsAndMessagesI
         auto program = FormulaProgram::compile(c.text, options);
         ASSERT_TRUE(program.has_value()) << c.text;
         FormulaThreadedCode machine, threaded;
-        machine.translate(program->code());
-        threaded.translate(program->code(), false);
+        machine.translate(program->code(), {twice}, {delta});
+        threaded.translate(program->code(), {twice}, {delta}, false);
         EXPECT_FALSE(threaded.runsMachineCode());
 #if defined(__x86_64__) && defined(__linux__)
         EXPECT_TRUE(machine.runsMachineCode()) << c.text;
@@ -154,14 +152,13 @@ TEST(FormulaMachineCodeTest, AnExceptionOfACallerFunctionLeavesTheRun) {
         ASSERT_TRUE(program.has_value()) << texts[i];
         for (const bool machineCode : {true, false}) {
             FormulaThreadedCode code;
-            code.translate(program->code(), machineCode);
+            code.translate(program->code(), {options.exprFunctions[0].function},
+                           {options.indexFunctions[0].function}, machineCode);
             std::vector<long double> stack(program->stackDepth());
-            const FmlUserFunction expr[] = {options.exprFunctions[0].function};
-            const FmlUserFunction index[] = {options.indexFunctions[0].function};
             const std::vector<long double> x{2, 3, 5};
             std::vector<long double> y(3, -1);
             try {
-                code.run(0, x.data(), nullptr, y.data(), {stack.data(), expr, index});
+                code.run(0, x.data(), nullptr, y.data(), stack.data());
                 ADD_FAILURE() << texts[i] << ": no exception";
             } catch (const Refused& refused) {
                 EXPECT_EQ(refused.argument, arguments[i]) << texts[i];
@@ -191,10 +188,10 @@ TEST(FormulaMachineCodeTest, CopiesAndTranslationsKeepTheirOwnCode) {
         original.translate(first->code());
         copy = original;
         original.translate(second->code());
-        ASSERT_EQ(original.run(0, x.data(), nullptr, y.data(), {stack.data(), nullptr, nullptr}), nullptr);
+        ASSERT_EQ(original.run(0, x.data(), nullptr, y.data(), stack.data()), nullptr);
         EXPECT_EQ(y, (std::vector<long double>{9, 0.5L}));
     }
-    ASSERT_EQ(copy.run(0, x.data(), nullptr, y.data(), {stack.data(), nullptr, nullptr}), nullptr);
+    ASSERT_EQ(copy.run(0, x.data(), nullptr, y.data(), stack.data()), nullptr);
     EXPECT_EQ(y, (std::vector<long double>{18, 3}));
 }
 
