@@ -164,11 +164,12 @@ enum Arith { ArAdd, ArSub, ArMul, ArDiv };
 
 class Emitter {
 public:
-    // False when the code holds an instruction this emitter does not know.
     Emitter(const std::vector<FmlUserFunction>& exprFunctions,
             const std::vector<FmlUserFunction>& indexFunctions)
         : exprFunctions_(exprFunctions), indexFunctions_(indexFunctions) {}
 
+    // False when the code holds an instruction this emitter does not know or would need more x87
+    // registers than there are.
     bool emit(const std::vector<ThreadedInstruction>& code) {
         calls_ = false;
         for (const ThreadedInstruction& instruction : code)
@@ -293,11 +294,6 @@ private:
         byte(static_cast<uint8_t>(0x48 | (src >= R8 ? 4 : 0) | (dst >= R8 ? 1 : 0)));
         byte(0x89);
         byte(static_cast<uint8_t>(0xC0 | (src & 7) << 3 | (dst & 7)));
-    }
-    void movRegMemory(Reg dst, Reg base, int32_t disp) {
-        byte(static_cast<uint8_t>(0x48 | (dst >= R8 ? 4 : 0) | (base >= R8 ? 1 : 0)));
-        byte(0x8B);
-        memory(dst, base, disp);
     }
     void movRaxImmediate(uint64_t value) {
         bytes({0x48, 0xB8});
