@@ -623,11 +623,15 @@ private:
             push();
             return true;
         case CallExpr:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= exprFunctions_.size())
+                return false;
             accIn();
             storePop(Rsp, 0);
             callCallerFunction(exprFunctions_[in.a]);
             return true;
         case CallIndex:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= indexFunctions_.size())
+                return false;
             accOut();
             bytes({0xC7, 0x04, 0x24}); // mov dword [rsp], index
             int32(in.b);

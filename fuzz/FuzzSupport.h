@@ -58,17 +58,17 @@ inline bool isStructuralRuntimeError(const std::string& message) {
 // for every program (the program's own runs go through it), so a program the emitter gave up on aborts.
 inline const char* runInterpreted(const tv::FormulaProgram& program, long double t, const long double* x,
                                   const long double* p, long double* y) {
-#if defined(__x86_64__) && defined(__linux__)
-    tv::FormulaThreadedCode machine;
-    machine.translate(program.code());
-    if (!machine.runsMachineCode())
-        std::abort();
-#endif
     std::vector<FmlUserFunction> expr, index;
     for (const tv::FormulaFunction& f : program.options().exprFunctions)
         expr.push_back(f.function);
     for (const tv::FormulaFunction& f : program.options().indexFunctions)
         index.push_back(f.function);
+#if defined(__x86_64__) && defined(__linux__)
+    tv::FormulaThreadedCode machine;
+    machine.translate(program.code(), expr, index);
+    if (!machine.runsMachineCode())
+        std::abort();
+#endif
     tv::FormulaThreadedCode threaded;
     threaded.translate(program.code(), expr, index, false);
     std::vector<long double> stack(program.stackDepth());

@@ -193,6 +193,15 @@ TEST(FormulaMachineCodeTest, CopiesAndTranslationsKeepTheirOwnCode) {
     }
     ASSERT_EQ(copy.run(0, x.data(), nullptr, y.data(), stack.data()), nullptr);
     EXPECT_EQ(y, (std::vector<long double>{18, 3}));
+
+    // What the emitter cannot translate (here a call of a function it was not given) stays with the
+    // interpreter.
+    options.exprFunctions = {{"twice", twice}};
+    auto calling = FormulaProgram::compile("y1=twice(x1)", options);
+    ASSERT_TRUE(calling);
+    FormulaThreadedCode withoutFunctions;
+    withoutFunctions.translate(calling->code());
+    EXPECT_FALSE(withoutFunctions.runsMachineCode());
 }
 
 } // namespace
