@@ -1,9 +1,9 @@
 // One evaluation of a user formula, for a map (Henon), a flow (Lorenz), a forced flow (Duffing with cos(t))
 // and a sum of elementary functions, beside the same formulas written as native long double code and beside
 // muparser (which computes in double). Two of ours: FmlRun on the code words, and the program's wrapper,
-// which runs its own translation of them. Goals of the wrapper: at most 2 times the native time on Henon,
-// Lorenz and SinCos, and muparser at least 1.5 times slower on Henon and Lorenz. The table at the end gives
-// the ratios, all measured in this one run, each beside its goal.
+// which runs its own translation of them (x87 machine code on x86-64). Goals of the wrapper: at most 2 times
+// the native time on Henon, Lorenz and SinCos, and muparser at least 1.5 times slower on Henon and Lorenz.
+// The table at the end gives the ratios, all measured in this one run, each beside its goal.
 #include "core/FormulaProgram.h"
 #include "formula/TvParse.h"
 

@@ -200,7 +200,7 @@ bool FormulaProgram::verify() {
         maxDepth = std::max(maxDepth, depth);
     }
     stack_.assign(std::max<std::size_t>(maxDepth, 1), 0.0L);
-    threaded_.translate(code_);
+    threaded_.translate(code_, exprTable_, indexTable_);
     return true;
 }
 
@@ -212,8 +212,7 @@ bool FormulaProgram::verify() {
     if (x.size() < xNeeded_ || p.size() < pNeeded_ || y.size() < yNeeded_) [[unlikely]]
         throw std::invalid_argument("Formula arrays are shorter than the formula reads or writes");
     // The translated program calls its own caller functions, so no table needs to be put in force.
-    return threaded_.run(t, x.data(), p.data(), y.data(),
-                         {stack_.data(), exprTable_.data(), indexTable_.data()});
+    return threaded_.run(t, x.data(), p.data(), y.data(), stack_.data());
 }
 
 bool FormulaProgram::run(long double t, std::span<const long double> x, std::span<const long double> p,

@@ -92,8 +92,7 @@ public:
     // evaluate for a caller that runs the program many times on arrays whose sizes passed fits() once
     // (the stages of an integration step): no size test, and inlined into the caller.
     void evaluateFitted(long double t, const long double* x, const long double* p, long double* y) {
-        const char* const failure =
-            threaded_.run(t, x, p, y, {stack_.data(), exprTable_.data(), indexTable_.data()});
+        const char* const failure = threaded_.run(t, x, p, y, stack_.data());
         if (failure != nullptr) [[unlikely]]
             throwRuntime(failure);
     }

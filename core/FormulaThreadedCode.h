@@ -10,6 +10,7 @@
 #include "formula/TvParse.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -28,30 +29,55 @@ struct ThreadedInstruction {
     int32_t c;
 };
 
-// What a run works on besides its operands and results: the scratch stack and the caller functions.
+// What the interpreter works on besides its operands and results: the scratch stack and the caller functions.
 struct ThreadedFrame {
     long double* stack;
     const FmlUserFunction* exprFunctions;
     const FmlUserFunction* indexFunctions;
 };
 
+class FormulaMachineCode;
+
 class FormulaThreadedCode {
 public:
+    // The machine code's entry: the operands, the constants (time first) and the scratch stack; null or the
+    // message.
+    using MachineEntry = const char* (*)(const long double* x, const long double* p, long double* y,
+                                         const long double* constants, long double* stack);
+
     // Translates code words (word 0 and the words it counts) that FormulaProgram has verified: indices,
-    // caller codes and the stack depth are trusted, and a run's stack has room for the verified depth.
-    void translate(const std::vector<int16_t>& code);
+    // caller codes and the stack depth are trusted, and a run's stack has room for the verified depth. The
+    // caller codes name the functions of the two tables. With machineCode, the instructions are translated
+    // on into machine code where the machine allows it.
+    void translate(const std::vector<int16_t>& code, std::vector<FmlUserFunction> exprFunctions = {},
+                   std::vector<FmlUserFunction> indexFunctions = {}, bool machineCode = true);
+
+    // What the machine code returns when a caller function threw; the run throws the exception again.
+    static constexpr char CallerThrew[] = "a caller function threw";
+
+    // Whether runs go through machine code rather than through the interpreter.
+    bool runsMachineCode() const { return machineEntry_ != nullptr; }
 
     // Runs the translated program on x1.., p1.. and y1..; null when it reached its end, else the library's
     // message of the run-time error that ended it (what it stored before stays stored).
     const char* run(long double t, const long double* x, const long double* p, long double* y,
-                    const ThreadedFrame& frame) {
+                    long double* stack) {
         // An 80-bit store is slow enough to show in a small program's time.
         if (readsTime_)
             constants_[0] = t;
-        return execute(code_.data(), x, p, y, constants_.data(), frame);
+        if (machineEntry_ != nullptr) {
+            const char* const failure = machineEntry_(x, p, y, constants_.data(), stack);
+            if (failure == CallerThrew) [[unlikely]]
+                rethrowCallerException();
+            return failure;
+        }
+        return execute(code_.data(), x, p, y, constants_.data(),
+                       {stack, exprFunctions_.data(), indexFunctions_.data()});
     }
 
 private:
+    [[noreturn]] static void rethrowCallerException();
+
     // The operands and results come in registers: a small program's run is short enough for the cost of
     // its entry to show.
     static const char* execute(const ThreadedInstruction* code, const long double* x, const long double* p,
@@ -59,7 +85,12 @@ private:
 
     std::vector<ThreadedInstruction> code_;
     std::vector<long double> constants_{0.0L};
+    std::vector<FmlUserFunction> exprFunctions_;
+    std::vector<FmlUserFunction> indexFunctions_;
     bool readsTime_ = false;
+    // Shared by copies: the code is never written once made.
+    std::shared_ptr<const FormulaMachineCode> machineCode_;
+    MachineEntry machineEntry_ = nullptr;
 };
 
 } // namespace tv

@@ -2,6 +2,7 @@
 // that keeps the messages instead of printing them.
 #pragma once
 
+#include "core/FormulaProgram.h"
 #include "formula/TvParse.h"
 
 #include <cstdlib>
@@ -50,6 +51,28 @@ inline void captureReporter(void*, int kind, const char*, const char* message) {
 inline bool isStructuralRuntimeError(const std::string& message) {
     return message == "Error: Stack overflow" || message == "Error: Stack underflow" ||
            message == "Error: unknown code" || message == "Error: Invalid code";
+}
+
+// The program's code words translated again and run by the threaded interpreter alone, as on a machine
+// without machine code; null or the run-time message. Where machine code can be made, it must have been made
+// for every program (the program's own runs go through it), so a program the emitter gave up on aborts.
+inline const char* runInterpreted(const tv::FormulaProgram& program, long double t, const long double* x,
+                                  const long double* p, long double* y) {
+    std::vector<FmlUserFunction> expr, index;
+    for (const tv::FormulaFunction& f : program.options().exprFunctions)
+        expr.push_back(f.function);
+    for (const tv::FormulaFunction& f : program.options().indexFunctions)
+        index.push_back(f.function);
+#if defined(__x86_64__) && defined(__linux__)
+    tv::FormulaThreadedCode machine;
+    machine.translate(program.code(), expr, index);
+    if (!machine.runsMachineCode())
+        std::abort();
+#endif
+    tv::FormulaThreadedCode threaded;
+    threaded.translate(program.code(), expr, index, false);
+    std::vector<long double> stack(program.stackDepth());
+    return threaded.run(t, x, p, y, stack.data());
 }
 
 } // namespace tv::fuzz

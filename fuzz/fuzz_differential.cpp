@@ -1,7 +1,8 @@
 // Random formulas, written out as text with random blanks, letter case, leading zeros and brackets, are
-// compiled and run by the program's wrapper, which runs its own translation of the code words. Two others
-// must agree with it: the library's interpreter of the code words, bit for bit, with the same floating-point
-// flags; and a simple evaluator of the same expression trees, bit for bit. Each gives the same outcome
+// compiled and run by the program's wrapper, which runs its own translation of the code words (as machine
+// code where it can). Three others must agree with it: the threaded interpreter of the same translation and
+// the library's interpreter of the code words, bit for bit, with the same floating-point flags; and a simple
+// evaluator of the same expression trees, bit for bit. Each gives the same outcome
 // (success or the same run-time error) and the same results stored before an error.
 #include "FuzzSupport.h"
 
@@ -434,6 +435,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::feclearexcept(Flags);
     const bool ok = program->run(t, x, p, y);
     const int flags = std::fetestexcept(Flags);
+
+    // The threaded interpreter, which runs where no machine code can be made: the same outcome, message,
+    // flags and results.
+    long double threadedY[Dimension];
+    std::memcpy(threadedY, y0, sizeof y0);
+    std::feclearexcept(Flags);
+    const char* const threadedFailure = runInterpreted(*program, t, x, p, threadedY);
+    const int threadedFlags = std::fetestexcept(Flags);
+    if ((threadedFailure == nullptr) != ok || threadedFlags != flags ||
+        (!ok && (messages.size() != 1 || messages[0].message != threadedFailure))) {
+        std::fprintf(stderr, "threaded interpreter differs\ntext: %s\nflags %x against %x\n",
+                     writer.text().c_str(), threadedFlags, flags);
+        std::abort();
+    }
+    for (int i = 0; i < Dimension; ++i)
+        if (!same(y[i], threadedY[i])) {
+            std::fprintf(stderr, "threaded interpreter differs\ntext: %s\ny%d: threaded %.21Lg, run %.21Lg\n",
+                         writer.text().c_str(), i + 1, threadedY[i], y[i]);
+            std::abort();
+        }
 
     // The same code words through the library's interpreter, with the program's functions in force.
     long double interpretedY[Dimension];

@@ -1,7 +1,8 @@
 // Any code words: the interpreter's own checks must keep it inside the caller's code and stack (the arrays
 // here are large enough for any index a word can hold), and whatever the verifier accepts must run within
 // arrays of exactly the sizes it was verified for, without a stack or code error, and give what the
-// interpreter gives for the same words (the wrapper runs its own translation of them).
+// interpreter gives for the same words (the wrapper runs its own translation of them, as machine code where
+// it can, and the threaded interpreter of that translation must give the same too).
 //
 // Input: 4 header bytes (flags, MaxIndex, MaxParam, stack size for the unverified run), then the code words,
 // little-endian. Flags: bit 0 time allowed, bits 1-2 expression table size, bits 3-5 index table size.
@@ -87,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     const std::vector<Captured> translatedMessages = captured;
+    // The threaded interpreter, which runs where no machine code can be made, must agree bit for bit.
+    std::vector<long double> threadedY(maxIndex, -1.0L);
+    const char* const threadedFailure = runInterpreted(*program, 0.5L, x.data(), p.data(), threadedY.data());
+    if ((threadedFailure == nullptr) != ok || (!ok && translatedMessages[0].message != threadedFailure))
+        std::abort();
+    for (int i = 0; i < maxIndex; ++i)
+        if (std::memcmp(&y[i], &threadedY[i], 10) != 0 && !(std::isnan(y[i]) && std::isnan(threadedY[i])))
+            std::abort();
     std::vector<long double> interpretedY(maxIndex, -1.0L);
     std::vector<long double> stack(program->code().size());
     long double t = 0.5L;
