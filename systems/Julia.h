@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/MapIterates.h"
 #include "systems/EscapeTimeRenderer.h"
 #include "systems/FractalSystem.h"
 
@@ -52,7 +53,7 @@ protected:
     }
 };
 
-class TJuliaSystem : public TJuliaFamilySystem {
+class TJuliaSystem : public TInlineMapSteps<TJuliaSystem, TJuliaFamilySystem> {
 public:
     TJuliaSystem();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;
@@ -61,7 +62,7 @@ public:
     std::int32_t EscapeIndex(long double x, long double y, bool coarse) const override;
 };
 
-class TJulia2System : public TJuliaFamilySystem {
+class TJulia2System : public TInlineMapSteps<TJulia2System, TJuliaFamilySystem> {
 public:
     TJulia2System();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;
@@ -79,7 +80,7 @@ public:
     std::int32_t EscapeIndex(long double x, long double y, bool coarse) const override;
 };
 
-class TJulia4System : public TJuliaFamilySystem {
+class TJulia4System : public TInlineMapSteps<TJulia4System, TJuliaFamilySystem> {
 public:
     TJulia4System();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;

@@ -9,7 +9,7 @@
 
 namespace tv {
 
-class TMandelbrotSystem : public TJuliaFamilySystem {
+class TMandelbrotSystem : public TInlineMapSteps<TMandelbrotSystem, TJuliaFamilySystem> {
 public:
     TMandelbrotSystem();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;

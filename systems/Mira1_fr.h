@@ -11,7 +11,7 @@
 
 namespace tv {
 
-class TMira1_frSystem : public TJuliaFamilySystem {
+class TMira1_frSystem : public TInlineMapSteps<TMira1_frSystem, TJuliaFamilySystem> {
 public:
     TMira1_frSystem();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;

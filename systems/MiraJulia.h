@@ -11,7 +11,7 @@
 
 namespace tv {
 
-class TMiraJuliaSystem : public TJuliaFamilySystem {
+class TMiraJuliaSystem : public TInlineMapSteps<TMiraJuliaSystem, TJuliaFamilySystem> {
 public:
     TMiraJuliaSystem();
     std::int16_t DrawFractal(Canvas* canvas1, Canvas* canvas2) override;

@@ -38,7 +38,7 @@ private:
     std::vector<long double> rootX_, rootY_;
 };
 
-class TNewtonSystem : public TJuliaFamilySystem {
+class TNewtonSystem : public TInlineMapSteps<TNewtonSystem, TJuliaFamilySystem> {
 public:
     TNewtonSystem();
     // The picture; the state X1, X2 stays as it was.
