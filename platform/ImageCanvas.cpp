@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tv {
 
 namespace {
@@ -36,6 +40,33 @@ template <class T> void FillSpan(T* p, std::size_t n, T value) {
     }
     for (; n > 0; --n)
         *p++ = value;
+}
+
+// Pixels and index-plane entries of `count` palette entries. Eight at a time, the eight pixels built in
+// registers and both planes stored together: the rows of a picture are long out of the cache when they
+// are painted, and a store per pixel, or one plane after the other, waits on them far longer.
+void PaletteRowSpan(std::uint32_t* row, std::uint16_t* irow, const std::uint8_t* in, std::size_t count,
+                    const std::uint32_t* paletteRgb) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    for (; k + 8 <= count; k += 8) {
+        std::uint64_t e;
+        std::memcpy(&e, in + k, sizeof e);
+        const __m128i entries = _mm_cvtsi64_si128(static_cast<long long>(e));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(irow + k),
+                         _mm_add_epi16(_mm_unpacklo_epi8(entries, zero), one));
+        const auto rgb = [&](int i) { return static_cast<int>(paletteRgb[(e >> (8 * i)) & 0xFF]); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_setr_epi32(rgb(0), rgb(1), rgb(2), rgb(3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k + 4),
+                         _mm_setr_epi32(rgb(4), rgb(5), rgb(6), rgb(7)));
+    }
+#endif
+    for (; k < count; ++k) {
+        row[k] = paletteRgb[in[k]];
+        irow[k] = std::uint16_t(in[k] + 1);
+    }
 }
 
 } // namespace
@@ -391,10 +422,7 @@ void ImageCanvas::SetPaletteRow(int x, int y, std::span<const std::uint8_t> entr
     EnsureIndexPlane();
     std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
     std::uint16_t* irow = indexes_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(column);
-    for (std::size_t k = 0; k < count; ++k) {
-        row[k] = paletteRgb[in[k]];
-        irow[k] = std::uint16_t(in[k] + 1);
-    }
+    PaletteRowSpan(row, irow, in, count, paletteRgb);
     PrefetchRow(y, column, count);
     Touch(column, y, last + x, std::int64_t(y) + 1);
 }
