@@ -782,9 +782,7 @@ TEST_F(JuliaTest, EveryEventPassOfTheCoarseStageShowsEveryBlockComputedBeforeIt)
     s.CurAxis[2]->Max = 0;
     s.SetScale();
     const auto index = [](long double x, long double y, bool) {
-        const auto on = [&](int b) {
-            return std::fmod(x, b) == 0 && std::fmod(y, b) == 0;
-        };
+        const auto on = [&](int b) { return std::fmod(x, b) == 0 && std::fmod(y, b) == 0; };
         return on(16) ? 3 : on(8) ? 2 : on(4) ? 1 : 5;
     };
     struct Case {
