@@ -86,11 +86,14 @@ void TEscapeTimeRenderer::PaintBlocks() {
     blockRuns_.clear();
 }
 
-void TEscapeTimeRenderer::PaintRow(int row, const std::uint8_t* rowSlots, const long double* columnX,
+void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX,
                                    long double y, int count) {
     if (count <= 0)
         return;
-    const std::span<const std::uint8_t> slots(rowSlots, static_cast<std::size_t>(count));
+    rowEntries_.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        rowEntries_[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(rowSlots[k]);
+    const std::span<const std::uint8_t> slots(rowEntries_);
     for (Canvas* c : {canvas1_, canvas2_})
         if (c)
             c->SetPaletteRow(g_.Left + 1, row, slots);

@@ -87,7 +87,7 @@ private:
     [[noreturn]] static void Fault();
     // Paints the first `count` pixels of plot row `row` (palette slots) on both canvases, a row at a
     // time, and leaves the system's point at the last of them (world x of each pixel in columnX, world y).
-    void PaintRow(int row, const std::uint8_t* rowSlots, const long double* columnX, long double y,
+    void PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX, long double y,
                   int count);
     // Whether two numbers are the same to the last bit (and sign).
     static bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
@@ -107,6 +107,7 @@ private:
     TColor brush2_ = clWhite;
     Geometry g_;
     std::vector<TColorRun> blockRuns_;
+    std::vector<std::uint8_t> rowEntries_; // PaintRow's slots as palette entries
     int blocksTop_ = 0, blocksBottom_ = 0;
     TDrawingLoop loop_;
     FpGuard guard_;
@@ -191,7 +192,9 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
     std::vector<long double> columnX(static_cast<std::size_t>(width));
     for (int k = 0; k < width; ++k)
         columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
-    std::vector<std::uint8_t> rowSlots(static_cast<std::size_t>(width));
+    // 32 bits a slot here, bytes only for the canvases (PaintRow): with byte stores beside it, the
+    // compiler kept the numbers of some maps' escape loops in the x87 registers less well.
+    std::vector<std::int32_t> rowSlots(static_cast<std::size_t>(width));
     // The pixels whose point the last coarse pass sampled, bit for bit: their column in the samples (-1
     // for none) and, for each row, its row of samples (null for none). Only when the index does not
     // depend on the stage; a sample is free of faults, or the coarse stage would have stopped at it.
@@ -241,8 +244,8 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
         try {
             for (int k = 0; k < width; ++k) {
                 if (samples && sampleColumn[static_cast<std::size_t>(k)] >= 0) {
-                    rowSlots[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(
-                        samples[static_cast<std::size_t>(sampleColumn[static_cast<std::size_t>(k)])]);
+                    rowSlots[static_cast<std::size_t>(k)] =
+                        samples[static_cast<std::size_t>(sampleColumn[static_cast<std::size_t>(k)])];
                     done = k + 1;
                     continue;
                 }
@@ -251,7 +254,7 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
                     noNumber = true;
                     break;
                 }
-                rowSlots[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(PaletteSlot(index));
+                rowSlots[static_cast<std::size_t>(k)] = PaletteSlot(index);
                 done = k + 1;
                 if (loop_.PumpEvents()) {
                     // The flags now mix this row's faults with what the event handlers left.
