@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tv {
 
 namespace {
@@ -23,7 +27,7 @@ bool IsEmpty(const TRect& r) {
 
 // std::fill, 16 bytes a store: the blocks of an escape-time picture's coarse passes cover the picture
 // several times over, and a store per pixel kept the fills busy.
-template <class T> void FillSpan(T* p, std::size_t n, T value) {
+template <class T> [[gnu::always_inline]] inline void FillSpan(T* p, std::size_t n, T value) {
     constexpr std::size_t perChunk = 16 / sizeof(T);
     std::array<T, perChunk> chunk;
     chunk.fill(value);
@@ -36,6 +40,33 @@ template <class T> void FillSpan(T* p, std::size_t n, T value) {
     }
     for (; n > 0; --n)
         *p++ = value;
+}
+
+// Pixels and index-plane entries of `count` palette entries. Eight at a time, the eight pixels built in
+// registers and both planes stored together: the rows of a picture are long out of the cache when they
+// are painted, and a store per pixel, or one plane after the other, waits on them far longer.
+void PaletteRowSpan(std::uint32_t* row, std::uint16_t* irow, const std::uint8_t* in, std::size_t count,
+                    const std::uint32_t* paletteRgb) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    for (; k + 8 <= count; k += 8) {
+        std::uint64_t e;
+        std::memcpy(&e, in + k, sizeof e);
+        const __m128i entries = _mm_cvtsi64_si128(static_cast<long long>(e));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(irow + k),
+                         _mm_add_epi16(_mm_unpacklo_epi8(entries, zero), one));
+        const auto rgb = [&](int i) { return static_cast<int>(paletteRgb[(e >> (8 * i)) & 0xFF]); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_setr_epi32(rgb(0), rgb(1), rgb(2), rgb(3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k + 4),
+                         _mm_setr_epi32(rgb(4), rgb(5), rgb(6), rgb(7)));
+    }
+#endif
+    for (; k < count; ++k) {
+        row[k] = paletteRgb[in[k]];
+        irow[k] = std::uint16_t(in[k] + 1);
+    }
 }
 
 } // namespace
@@ -344,15 +375,7 @@ void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
     const std::size_t count = std::size_t(last - first);
     const TColor* in = colors.data() + first;
     std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
-    // The palette in pixel form, taken again only when it changed.
-    const PaletteTable& palette = LogicalPalette();
-    if (paletteRgb_.empty() || palette != paletteSeen_) {
-        paletteSeen_ = palette;
-        paletteRgb_.resize(palette.size());
-        for (std::size_t i = 0; i < palette.size(); ++i)
-            paletteRgb_[i] = ToQRgb(palette[i] & 0xFFFFFF);
-    }
-    const std::uint32_t* paletteRgb = paletteRgb_.data();
+    const std::uint32_t* paletteRgb = PaletteRgb();
     const auto inkOf = [&](std::size_t k) -> Ink {
         const TColor color = in[k];
         if (IsPaletteIndexColor(color)) {
@@ -380,20 +403,55 @@ void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
             irow[k] = i.index;
         }
     }
-    // Rows come top to bottom, computed between one and the next: the next one is fetched meanwhile.
-    if (y + 1 < height_) {
-        constexpr std::size_t line = 64;
-        const char* next = reinterpret_cast<const char*>(row + stride_);
-        for (std::size_t b = 0; b < count * sizeof(std::uint32_t); b += line)
-            __builtin_prefetch(next + b, 1);
-        if (!indexes_.empty()) {
-            const char* nextIndexes = reinterpret_cast<const char*>(
-                indexes_.data() + std::size_t(y + 1) * std::size_t(width_) + std::size_t(column));
-            for (std::size_t b = 0; b < count * sizeof(std::uint16_t); b += line)
-                __builtin_prefetch(nextIndexes + b, 1);
-        }
-    }
+    PrefetchRow(y, column, count);
     Touch(column, y, last + x, std::int64_t(y) + 1);
+}
+
+void ImageCanvas::SetPaletteRow(int x, int y, std::span<const std::uint8_t> entries) {
+    if (entries.empty() || !Writable() || unsigned(y) >= unsigned(height_))
+        return;
+    // The part inside the image: entries[first, last) on columns x + first ...
+    const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t(x));
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t(entries.size()), std::int64_t(width_) - x);
+    if (last <= first)
+        return;
+    const std::int64_t column = x + first;
+    const std::size_t count = std::size_t(last - first);
+    const std::uint8_t* in = entries.data() + first;
+    const std::uint32_t* paletteRgb = PaletteRgb();
+    EnsureIndexPlane();
+    std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
+    std::uint16_t* irow = indexes_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(column);
+    PaletteRowSpan(row, irow, in, count, paletteRgb);
+    PrefetchRow(y, column, count);
+    Touch(column, y, last + x, std::int64_t(y) + 1);
+}
+
+const std::uint32_t* ImageCanvas::PaletteRgb() {
+    const PaletteTable& palette = LogicalPalette();
+    if (paletteRgb_.empty() || palette != paletteSeen_) {
+        paletteSeen_ = palette;
+        paletteRgb_.resize(palette.size());
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            paletteRgb_[i] = ToQRgb(palette[i] & 0xFFFFFF);
+    }
+    return paletteRgb_.data();
+}
+
+// Rows come top to bottom, computed between one and the next.
+void ImageCanvas::PrefetchRow(int y, std::int64_t column, std::size_t count) const {
+    if (y + 1 >= height_)
+        return;
+    constexpr std::size_t line = 64;
+    const char* next = reinterpret_cast<const char*>(bits_ + std::ptrdiff_t(y + 1) * stride_ + column);
+    for (std::size_t b = 0; b < count * sizeof(std::uint32_t); b += line)
+        __builtin_prefetch(next + b, 1);
+    if (!indexes_.empty()) {
+        const char* nextIndexes = reinterpret_cast<const char*>(
+            indexes_.data() + std::size_t(y + 1) * std::size_t(width_) + std::size_t(column));
+        for (std::size_t b = 0; b < count * sizeof(std::uint16_t); b += line)
+            __builtin_prefetch(nextIndexes + b, 1);
+    }
 }
 
 TColor ImageCanvas::GetPixel(int x, int y) const {
@@ -406,6 +464,59 @@ TColor ImageCanvas::GetPixel(int x, int y) const {
 
 void ImageCanvas::FillRect(const TRect& rect) {
     FillArea(rect.Left, rect.Top, rect.Right, rect.Bottom, Resolve(brushColor_));
+}
+
+void ImageCanvas::FillRuns(int top, int bottom, std::span<const TColorRun> runs) {
+    if (runs.empty())
+        return;
+    brushColor_ = runs.back().Color;
+    if (!Writable())
+        return;
+    const std::int64_t t = std::max(top, 0);
+    const std::int64_t b = std::min(bottom, height_);
+    if (b <= t)
+        return;
+    // The runs held to the picture, their colours resolved. FillRect would make the index plane at the
+    // first palette colour; plain colours painted before it leave the zeros the plane starts with.
+    std::vector<RunSpan>& spans = runSpans_;
+    spans.clear();
+    bool withIndexes = !indexes_.empty();
+    const std::uint32_t* paletteRgb = nullptr;
+    std::int64_t left = width_, right = 0;
+    for (const TColorRun& run : runs) {
+        const std::int64_t l = std::max(run.Left, 0);
+        const std::int64_t r = std::min(run.Right, width_);
+        if (r <= l)
+            continue;
+        Ink ink{ToQRgb(run.Color & 0xFFFFFF), 0};
+        if (IsPaletteIndexColor(run.Color)) {
+            if (!paletteRgb)
+                paletteRgb = PaletteRgb();
+            const int index = PaletteIndexOf(run.Color);
+            ink = {paletteRgb[index], std::uint16_t(index + 1)};
+            withIndexes = true;
+        }
+        spans.push_back({l, r, ink});
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (spans.empty())
+        return;
+    if (withIndexes)
+        EnsureIndexPlane();
+    // Row by row, each row's runs in their order: a later run paints over an earlier one, as it would.
+    const std::size_t w = std::size_t(width_);
+    for (std::int64_t y = t; y < b; ++y) {
+        std::uint32_t* row = bits_ + y * stride_;
+        for (const RunSpan& s : spans)
+            FillSpan(row + s.left, std::size_t(s.right - s.left), s.ink.rgb);
+        if (withIndexes) {
+            std::uint16_t* irow = indexes_.data() + std::size_t(y) * w;
+            for (const RunSpan& s : spans)
+                FillSpan(irow + s.left, std::size_t(s.right - s.left), s.ink.index);
+        }
+    }
+    Touch(left, t, right, b);
 }
 
 void ImageCanvas::FrameRect(const TRect& r) {

@@ -54,8 +54,10 @@ public:
     void SetPixel(int x, int y, TColor color) override;
     void SetPixels(std::span<const TPoint> points, TColor color) override;
     void SetPixelRow(int x, int y, std::span<const TColor> colors) override;
+    void SetPaletteRow(int x, int y, std::span<const std::uint8_t> entries) override;
     TColor GetPixel(int x, int y) const override;
     void FillRect(const TRect& rect) override;
+    void FillRuns(int top, int bottom, std::span<const TColorRun> runs) override;
     void FrameRect(const TRect& rect) override;
     void TextOut(int x, int y, const std::string& text) override;
     int TextWidth(const std::string& text) override;
@@ -108,6 +110,10 @@ private:
     void FillArea(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, Ink ink);
     void Line(TPoint from, TPoint to);
     void EnsureIndexPlane();
+    // The logical palette in pixel form, taken again only when it changed.
+    const std::uint32_t* PaletteRgb();
+    // After painting rows up to y: the next row's pixels [column, column + count) are fetched meanwhile.
+    void PrefetchRow(int y, std::int64_t column, std::size_t count) const;
     void Touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
     const QFont& QtFont();
 
@@ -120,9 +126,15 @@ private:
     mutable std::ptrdiff_t stride_ = 0; // in pixels
     // Palette entry + 1 per pixel, 0 for plain colours; empty until a palette colour is first painted.
     std::vector<std::uint16_t> indexes_;
-    // SetPixelRow's copy of the logical palette and its entries as pixels (empty until first needed).
+    // PaletteRgb's copy of the logical palette and its entries as pixels (empty until first needed).
     PaletteTable paletteSeen_{};
     std::vector<std::uint32_t> paletteRgb_;
+    // FillRuns' runs held to the picture, their colours resolved once per call.
+    struct RunSpan {
+        std::int64_t left, right;
+        Ink ink;
+    };
+    std::vector<RunSpan> runSpans_;
 
     TColor penColor_ = clBlack;
     int penWidth_ = 1;

@@ -102,8 +102,18 @@ void ScreenCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
     Show();
 }
 
+void ScreenCanvas::SetPaletteRow(int x, int y, std::span<const std::uint8_t> entries) {
+    back_.SetPaletteRow(x, y, entries);
+    Show();
+}
+
 void ScreenCanvas::FillRect(const TRect& rect) {
     back_.FillRect(rect);
+    Show();
+}
+
+void ScreenCanvas::FillRuns(int top, int bottom, std::span<const TColorRun> runs) {
+    back_.FillRuns(top, bottom, runs);
     Show();
 }
 

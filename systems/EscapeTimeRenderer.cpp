@@ -1,6 +1,7 @@
 #include "systems/EscapeTimeRenderer.h"
 
 #include <cmath>
+#include <span>
 
 #include "core/ColorCycler.h"
 #include "core/GraphSettings.h"
@@ -70,27 +71,32 @@ void TEscapeTimeRenderer::AfterEvents() {
     RealizePalette();
 }
 
-void TEscapeTimeRenderer::FillBlock(int left, int top, int right, int bottom, int index) {
-    const TColor color = PaletteIndexColor(index);
-    const TRect rect{left, top, right, bottom};
-    for (Canvas* c : {canvas1_, canvas2_}) {
-        if (!c)
-            continue;
-        c->SetBrushColor(color);
-        c->FillRect(rect);
-    }
+void TEscapeTimeRenderer::AddBlock(int left, int right, int top, int bottom, int slot) {
+    blocksTop_ = top;
+    blocksBottom_ = bottom;
+    blockRuns_.push_back({left, right, PaletteIndexColor(slot)});
+}
+
+void TEscapeTimeRenderer::PaintBlocks() {
+    if (blockRuns_.empty())
+        return;
+    for (Canvas* c : {canvas1_, canvas2_})
+        if (c)
+            c->FillRuns(blocksTop_, blocksBottom_, blockRuns_);
+    blockRuns_.clear();
 }
 
 void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX,
                                    long double y, int count) {
     if (count <= 0)
         return;
-    rowColors_.resize(static_cast<std::size_t>(count));
+    rowEntries_.resize(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
-        rowColors_[static_cast<std::size_t>(k)] = PaletteIndexColor(rowSlots[k]);
+        rowEntries_[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(rowSlots[k]);
+    const std::span<const std::uint8_t> slots(rowEntries_);
     for (Canvas* c : {canvas1_, canvas2_})
         if (c)
-            c->SetPixelRow(g_.Left + 1, row, rowColors_);
+            c->SetPaletteRow(g_.Left + 1, row, slots);
     if (axis1_->Value)
         *axis1_->Value = columnX[count - 1];
     if (axis2_->Value)

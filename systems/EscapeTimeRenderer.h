@@ -69,7 +69,10 @@ private:
     // False when the plot has no width or height.
     bool Begin();
     void RealizePalette();
-    void FillBlock(int left, int top, int right, int bottom, int index);
+    // The blocks of a strip of a coarse pass wait in blockRuns_ (rows top..bottom) and are painted a
+    // row at a time at the strip's end, before every event pass that may come, and when the drawing ends.
+    void AddBlock(int left, int right, int top, int bottom, int slot);
+    void PaintBlocks();
     void CoarsePassDone(int pass, std::int32_t passes);
     void RowDone(int row);
     // Pending window messages, the stop request, and what an event pass may have changed.
@@ -103,7 +106,9 @@ private:
     TColor brush1_ = clWhite;
     TColor brush2_ = clWhite;
     Geometry g_;
-    std::vector<TColor> rowColors_;
+    std::vector<TColorRun> blockRuns_;
+    std::vector<std::uint8_t> rowEntries_; // PaintRow's slots as palette entries
+    int blocksTop_ = 0, blocksBottom_ = 0;
     TDrawingLoop loop_;
     FpGuard guard_;
 };
@@ -133,43 +138,52 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
     // of the same index as the one it lies in is that colour already and needs no painting.
     std::vector<std::int32_t> previous, current;
     int previousSize = 0, previousColumns = 0;
-    for (std::size_t pass = 0; pass < sizes.size(); ++pass) {
-        const int b = sizes[pass];
-        const bool nested = previousSize == 2 * b;
-        const int columns = width / b + 1;
-        current.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(height / b + 1), 0);
-        for (int py = g.Top, j = 0; py <= g.Bottom; py += b, ++j) {
-            const int y1 = py + b > g.Bottom ? g.Bottom : py + b;
-            const long double y = g.Max2 - static_cast<long double>(py - g.Top) * g.Dy;
-            for (int px = g.Left, i = 0; px <= g.Right; px += b, ++i) {
-                std::int32_t slot = 0;
-                std::int32_t covering = -1;
-                if (nested) {
-                    covering =
-                        previous[static_cast<std::size_t>(j / 2) * static_cast<std::size_t>(previousColumns) +
-                                 static_cast<std::size_t>(i / 2)];
+    try {
+        for (std::size_t pass = 0; pass < sizes.size(); ++pass) {
+            const int b = sizes[pass];
+            const bool nested = previousSize == 2 * b;
+            const int columns = width / b + 1;
+            current.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(height / b + 1), 0);
+            for (int py = g.Top, j = 0; py <= g.Bottom; py += b, ++j) {
+                const int y1 = py + b > g.Bottom ? g.Bottom : py + b;
+                const long double y = g.Max2 - static_cast<long double>(py - g.Top) * g.Dy;
+                for (int px = g.Left, i = 0; px <= g.Right; px += b, ++i) {
+                    std::int32_t slot = 0;
+                    std::int32_t covering = -1;
+                    if (nested) {
+                        covering = previous[static_cast<std::size_t>(j / 2) *
+                                                static_cast<std::size_t>(previousColumns) +
+                                            static_cast<std::size_t>(i / 2)];
+                    }
+                    if (nested && i % 2 == 0 && j % 2 == 0) {
+                        slot = covering;
+                    } else {
+                        const long double x = g.Min1 + static_cast<long double>(px - g.Left) * g.Dx;
+                        const std::int32_t index = indexOf(x, y, true);
+                        FpKeep(index);
+                        if (index == NoIndex || FaultsRaised())
+                            Fault();
+                        slot = PaletteSlot(index);
+                        if (slot != covering)
+                            AddBlock(px + 1, px + b > g.Right ? g.Right : px + 1 + b, py, y1, slot);
+                    }
+                    current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
+                            static_cast<std::size_t>(i)] = slot;
+                    if (NextProcessMayPass()) [[unlikely]]
+                        PaintBlocks();
+                    AfterPoint();
                 }
-                if (nested && i % 2 == 0 && j % 2 == 0) {
-                    slot = covering;
-                } else {
-                    const long double x = g.Min1 + static_cast<long double>(px - g.Left) * g.Dx;
-                    const std::int32_t index = indexOf(x, y, true);
-                    FpKeep(index);
-                    if (index == NoIndex || FaultsRaised())
-                        Fault();
-                    slot = PaletteSlot(index);
-                    if (slot != covering)
-                        FillBlock(px + 1, py, px + b > g.Right ? g.Right : px + 1 + b, y1, slot);
-                }
-                current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
-                        static_cast<std::size_t>(i)] = slot;
-                AfterPoint();
+                PaintBlocks();
             }
+            previous.swap(current);
+            previousSize = b;
+            previousColumns = columns;
+            CoarsePassDone(static_cast<int>(pass) + 1, passes);
         }
-        previous.swap(current);
-        previousSize = b;
-        previousColumns = columns;
-        CoarsePassDone(static_cast<int>(pass) + 1, passes);
+    } catch (...) {
+        // The blocks before the one that ended the drawing stand, as they would painted one by one.
+        PaintBlocks();
+        throw;
     }
 
     // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted
@@ -178,6 +192,8 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
     std::vector<long double> columnX(static_cast<std::size_t>(width));
     for (int k = 0; k < width; ++k)
         columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
+    // 32 bits a slot here, bytes only for the canvases (PaintRow): with byte stores beside it, the
+    // compiler kept the numbers of some maps' escape loops in the x87 registers less well.
     std::vector<std::int32_t> rowSlots(static_cast<std::size_t>(width));
     // The pixels whose point the last coarse pass sampled, bit for bit: their column in the samples (-1
     // for none) and, for each row, its row of samples (null for none). Only when the index does not

@@ -769,6 +769,61 @@ TEST_F(JuliaTest, FaultsOfOthersAreNotBlamedOnThePicture) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+TEST_F(JuliaTest, EveryEventPassOfTheCoarseStageShowsEveryBlockComputedBeforeIt) {
+    // The blocks of a strip are painted together; an event pass never comes between a block's sample and
+    // its painting. The plane is the pixel grid itself (one unit a pixel, x rightwards, -y downwards),
+    // and a sample's index tells the largest block size its point is a corner of: a sample of a pass
+    // always differs from the block it lies in, so every computed sample paints its block.
+    SetPlot(0, 0, 160, 100); // blocks of 16, 8 and 4
+    TJuliaSystem s;
+    s.CurAxis[1]->Min = 0;
+    s.CurAxis[1]->Max = 160;
+    s.CurAxis[2]->Min = -100;
+    s.CurAxis[2]->Max = 0;
+    s.SetScale();
+    const auto index = [](long double x, long double y, bool) {
+        const auto on = [&](int b) { return std::fmod(x, b) == 0 && std::fmod(y, b) == 0; };
+        return on(16) ? 3 : on(8) ? 2 : on(4) ? 1 : 5;
+    };
+    struct Case {
+        const char* name;
+        std::int64_t nanosecondsPerLook; // how far the pump's clock moves at each look
+    };
+    // Looks now and then, so that blocks gather between them; a look at every step.
+    for (const Case c : {Case{"blocks gather", 900'000}, Case{"a look at every step", 2'000'000}}) {
+        SCOPED_TRACE(c.name);
+        RecordingCanvas recorder(Width, Height);
+        std::int64_t now = 0;
+        SetPumpClock([&] { return now += c.nanosecondsPerLook; });
+        long samples = 0;
+        bool coarse = true;
+        int passes = 0;
+        QTimer pass;
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            if (!coarse)
+                return;
+            ++passes;
+            EXPECT_EQ(static_cast<long>(recorder.Count("fill")), samples);
+        });
+        pass.start(0);
+        gauge.OnProgress = [&](std::int32_t value) { coarse = value < 50; };
+        {
+            TEscapeTimeRenderer renderer(s, &recorder, &picture);
+            renderer.Render([&](long double x, long double y, bool stage) {
+                if (stage)
+                    ++samples;
+                return index(x, y, stage);
+            });
+        }
+        pass.stop();
+        gauge.OnProgress = nullptr;
+        SetPumpClock({});
+        EXPECT_GT(passes, 2);
+        EXPECT_EQ(samples, 41 * 26);
+        EXPECT_EQ(static_cast<long>(recorder.Count("fill")), samples);
+    }
+}
+
 TEST_F(JuliaTest, EscStopsTheDrawing) {
     TJuliaSystem s;
     // Set before the first block: one block is painted, then the drawing stops.
