@@ -141,6 +141,10 @@ std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h,
     return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
 }
 
+TBoundStep TDiffEqSystem::BindStep(TIntegrateMethod&) {
+    return {};
+}
+
 std::int16_t TDiffEqSystem::VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t,
                                                  long double* x) {
     return method.Step(TRightSide::Of<&TDiffEqSystem::RightSide>(*this), Dimension, h, IntegrFault, t,
@@ -231,6 +235,13 @@ inline void WriteTrajectoryPoint(TSaver& saver, const long double& t, const long
     });
 }
 
+// The coordinates of a point to another point of the same dimension: a few values, copied in place
+// rather than through a library call.
+inline void CopyPoint(const long double* from, long double* to, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i)
+        std::memcpy(&to[i], &from[i], sizeof(long double));
+}
+
 constexpr std::size_t TrajectoryHeader = 4 + 2 * ExtendedSize;
 
 // The rounding of a picture position to its pixel, as RoundToPixel does it (halves to even, held within
@@ -283,7 +294,9 @@ public:
         Take();
     }
 
-    void Paint() {
+    // `continues`: the owner knows that the previous point is the current point of the last call, as it
+    // was then, so the values need no comparing.
+    void Paint(bool continues = false) {
         if (PumpPasses() != Passes_) [[unlikely]] {
             Flush();
             Take();
@@ -295,8 +308,8 @@ public:
         // The previous point is mostly the current point of the last call, whose pixel is known.
         bool fromInside = false;
         TPoint from;
-        if (Known_ && *Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] &&
-            (!Oblique_ || *Prev_[2] == Last_[2])) {
+        if (Known_ && (continues || (*Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] &&
+                                     (!Oblique_ || *Prev_[2] == Last_[2])))) {
             fromInside = LastInside_;
             from = LastPixel_;
         } else {
@@ -304,17 +317,19 @@ public:
             Position(Prev_, px, py);
             fromInside = Inside(px, py);
             if (fromInside)
-                from = {PixelOf(px), PixelOf(py)};
+                from = {PixelInside(px), PixelInside(py)};
         }
         long double cx = 0, cy = 0;
         Position(Cur_, cx, cy);
         const bool toInside = Inside(cx, cy);
         TPoint to;
         if (toInside)
-            to = {PixelOf(cx), PixelOf(cy)};
+            to = {PixelInside(cx), PixelInside(cy)};
         Known_ = true;
-        for (int i = 0; i < (Oblique_ ? 3 : 2); ++i)
-            Last_[i] = *Cur_[i];
+        Last_[0] = *Cur_[0];
+        Last_[1] = *Cur_[1];
+        if (Oblique_)
+            Last_[2] = *Cur_[2];
         LastInside_ = toInside;
         LastPixel_ = to;
         if (!Thin_ || !fromInside || !toInside) [[unlikely]] {
@@ -393,6 +408,18 @@ private:
 
     bool Inside(long double x, long double y) const {
         return Left_ <= x && x <= Right_ && Top_ <= y && y <= Bottom_;
+    }
+
+    // PixelOf of a position inside the plot rectangle: between two pixels, so its rounding needs no
+    // range check.
+    static int PixelInside(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+        long long r = 0;
+        asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+        return static_cast<int>(r);
+#else
+        return PixelOf(v);
+#endif
     }
 
     // Through the system's own functions, which name what is missing.
@@ -514,15 +541,28 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     FpGuard guard;
     TDrawingLoop loop(canvas1, canvas2, color);
     const bool wraps = WrapsPoints();
+    // The step of a compiled right-hand side is bound once, and again after an event pass, which might
+    // have changed the dimension it was bound for.
+    TBoundStep bound = BindStep(method);
+    std::uint64_t boundPasses = PumpPasses();
     const auto steps = [&] {
         while (elapsed < interval) {
-            std::copy_n(&X[1], n, &XPrev[1]);
+            CopyPoint(&X[1], &XPrev[1], n);
             TPrev = T;
             // Only the last step of the interval is shortened, to end exactly on it.
             const long double rest = interval - elapsed;
             if (rest < std::fabs(h))
                 h = h < 0 ? -rest : rest;
-            IntegrationStep(method, guard, h, T, &X[1]);
+            if (PumpPasses() != boundPasses) [[unlikely]] {
+                bound = BindStep(method);
+                boundPasses = PumpPasses();
+            }
+            // IntegrationStep, through the bound step where there is one.
+            const std::int16_t result =
+                bound ? bound(h, IntegrFault, T, &X[1]) : MethodStep(method, h, T, &X[1]);
+            guard.Check();
+            if (result != 0) [[unlikely]]
+                throw EPrecisionError(SPrecisionError);
             elapsed += std::fabs(h);
             if (gauge.Due(elapsed, TimeInterval)) [[unlikely]] {
                 painter.Flush();
@@ -530,9 +570,11 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
             }
             WriteTrajectoryPoint(saver, T, &X[1], n);
 
-            // The painting gathered so far is on the canvases before an event pass may come.
-            if (NextProcessMayPass()) [[unlikely]]
+            // The painting gathered so far is on the canvases before an event pass comes.
+            if (NextProcessPasses()) [[unlikely]]
                 painter.Flush();
+            // Without a replay and without WrapPoint the previous point is the point painted last.
+            bool continues = !wraps;
             if (loop.Pump()) [[unlikely]] {
                 // The picture was replayed from the store meanwhile: carry on from the last stored point
                 // with this drawing's pen.
@@ -543,8 +585,9 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
                 for (std::int32_t i = 1; i <= n; ++i)
                     X[i] = GetExtended(last + ExtendedSize * i);
                 painter.Paint();
+                continues = false;
             }
-            painter.Paint();
+            painter.Paint(continues);
             if (wraps)
                 WrapPoint();
             // Tested once the point is drawn, so that a stopped drawing leaves the state on its last

@@ -131,6 +131,10 @@ protected:
     // system runs its formula from the stages directly; any other system calls RightSide through its
     // virtual slot, unless its class declares itself with TCompiledRightSide.
     virtual std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
+    // MethodStep bound for the steps of a drawing, where the class calls its right-hand side directly
+    // (TCompiledRightSide) and the method and the dimension allow it: then bound(h, IntegrFault, t, x)
+    // is MethodStep(method, h, t, x) for as long as Dimension stays. Empty otherwise.
+    virtual TBoundStep BindStep(TIntegrateMethod& method);
     // False when WrapPoint is known to be TSystem's, which leaves the point alone: a drawing may then
     // leave out its call at every step. True when the class is not known.
     virtual bool WrapsPoints() const;
@@ -176,18 +180,30 @@ protected:
                             long double* x) override {
         if (typeid(*this) != typeid(Derived)) [[unlikely]]
             return this->VirtualRightSideStep(method, h, t, x);
-        Derived& self = static_cast<Derived&>(*this);
-        auto f = [&self](const long double* X, long double T, long double* DX) {
-            self.Derived::RightSide(X, T, DX);
-        };
+        TCall f{static_cast<Derived*>(this)};
         return method.StepWith(f, this->Dimension, h, this->IntegrFault, t,
                                std::span<long double>(x, TSystem::MaxDimension));
+    }
+    TBoundStep BindStep(TIntegrateMethod& method) override {
+        if (typeid(*this) != typeid(Derived)) [[unlikely]]
+            return {};
+        return method.Bind(TCall{static_cast<Derived*>(this)}, this->Dimension);
     }
     bool WrapsPoints() const override {
         if (typeid(*this) != typeid(Derived)) [[unlikely]]
             return true;
         return !std::is_same_v<decltype(&Derived::WrapPoint), bool (TSystem::*)()>;
     }
+
+private:
+    // The right-hand side as the stages call it: Derived's own, without the virtual call. One type for
+    // MethodStep and BindStep, so that both run the same step bodies.
+    struct TCall {
+        Derived* Self;
+        void operator()(const long double* X, long double T, long double* DX) const {
+            Self->Derived::RightSide(X, T, DX);
+        }
+    };
 };
 
 // ---- Helpers of the differential-equation branches ----
