@@ -295,8 +295,33 @@ public:
     }
 
     // `continues`: the owner knows that the previous point is the current point of the last call, as it
-    // was then, so the values need no comparing.
-    void Paint(bool continues = false) {
+    // was then, so the values need no comparing. The common case is inline: a thin pen, both ends inside
+    // the plot rectangle, the previous pixel known and no event pass since the last call.
+    [[gnu::always_inline]] void Paint(bool continues = false) {
+        if (!continues || !Known_ || !LastInside_ || !Thin_ || PumpPasses() != Passes_) [[unlikely]] {
+            PaintAny(continues);
+            return;
+        }
+        long double cx = 0, cy = 0;
+        Position(Cur_, cx, cy);
+        if (!Inside(cx, cy)) [[unlikely]] {
+            PaintAny(continues);
+            return;
+        }
+        const TPoint to{PixelInside(cx), PixelInside(cy)};
+        // The bytes of the values: an extended is slow to store from the floating-point unit.
+        std::memcpy(&Last_[0], Cur_[0], ExtendedSize);
+        std::memcpy(&Last_[1], Cur_[1], ExtendedSize);
+        if (Oblique_)
+            std::memcpy(&Last_[2], Cur_[2], ExtendedSize);
+        const TPoint from = LastPixel_;
+        LastPixel_ = to;
+        if (from != to)
+            Gather(from, to);
+    }
+
+    // Paint for any case.
+    [[gnu::noinline]] void PaintAny(bool continues) {
         if (PumpPasses() != Passes_) [[unlikely]] {
             Flush();
             Take();
@@ -337,16 +362,8 @@ public:
             System_.DrawSegmentOnCanvases(Canvas1_, Canvas2_);
             return;
         }
-        if (from == to)
-            return;
-        if (Points_.empty() || Points_.back() != from) [[unlikely]] {
-            Flush();
-            Points_.clear();
-            Points_.push_back(from);
-        } else if (Points_.size() == MaxPoints) [[unlikely]] {
-            Flush();
-        }
-        Points_.push_back(to);
+        if (from != to)
+            Gather(from, to);
     }
 
     // Paints the gathered segments; the last end stays as the start of the next one.
@@ -364,6 +381,18 @@ public:
 
 private:
     static constexpr std::size_t MaxPoints = 4096;
+
+    // Adds the thin segment from `from` to `to` (two pixels inside) to the gathered polyline.
+    void Gather(TPoint from, TPoint to) {
+        if (Points_.empty() || Points_.back() != from) [[unlikely]] {
+            Flush();
+            Points_.clear();
+            Points_.push_back(from);
+        } else if (Points_.size() == MaxPoints) [[unlikely]] {
+            Flush();
+        }
+        Points_.push_back(to);
+    }
 
     void Take() {
         Passes_ = PumpPasses();
@@ -438,7 +467,8 @@ private:
     bool Thin_ = true;
     bool Oblique_ = false;
     bool Mapped_ = false;
-    long double Left_ = 0, Top_ = 0, Right_ = 0, Bottom_ = 0;
+    // Pixel numbers: a double holds them exactly and is quicker to load than an extended.
+    double Left_ = 0, Top_ = 0, Right_ = 0, Bottom_ = 0;
     std::array<const long double*, 3> Cur_{}, Prev_{};
     std::array<long double, 3> Min_{}, Max_{};
     std::array<long double, 4> Scale_{};
@@ -454,15 +484,20 @@ private:
 // The gauge of a trajectory shows GaugePercent(|elapsed / interval · 100|), which only grows with the
 // elapsed time: it is worked out again only when the elapsed time comes near the next half percent, where
 // the shown number may change, and at every step where the interval is so large or small that the bound
-// could not be worked out safely (or the number is beyond a percentage).
+// could not be worked out safely (or the number is beyond a percentage). The interval is the system's
+// field, which only an event pass changes: the gauge is told it once at the start and after every pass.
 class TGaugeSteps {
 public:
-    bool Due(long double elapsed, long double interval) const {
-        return elapsed >= Next_ || interval != Interval_;
+    // The interval as it is now: a different one is worked out at the next step.
+    void Watch(long double interval) {
+        if (interval != Interval_)
+            Changed_ = true;
     }
+    bool Due(long double elapsed) const { return elapsed >= Next_ || Changed_; }
     std::int32_t Percent(long double elapsed, long double interval) {
         const std::int32_t percent = GaugePercent(std::fabs(elapsed / interval * 100));
         Interval_ = interval;
+        Changed_ = interval != Interval_; // never equal when it is not a number
         const long double size = std::fabs(interval);
         // Below (p + 1/2)·(1 - 2^-32) percent of the interval the quotient, a few roundings of 2^-64 off,
         // stays below p + 1/2 and so still rounds to p.
@@ -476,6 +511,7 @@ public:
 private:
     long double Next_ = 0;
     long double Interval_ = 0;
+    bool Changed_ = false;
 };
 
 // Sets memory aside for the points of a drawing ahead, so that the record does not move while it grows;
@@ -533,6 +569,7 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
 
     TPrev = T;
     long double h = TimeStep;
+    long double size = std::fabs(h); // |h|, kept
     long double elapsed = 0;
     const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
     ReserveTrajectory(saver, record, interval, h, pointSize);
@@ -545,26 +582,41 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     // have changed the dimension it was bound for.
     TBoundStep bound = BindStep(method);
     std::uint64_t boundPasses = PumpPasses();
+    gauge.Watch(TimeInterval);
+    // Whether the interval goes on and whether its rest is shorter than a step, worked out once the
+    // elapsed time grows, while it is at hand.
+    bool more = elapsed < interval;
+    bool shorten = more && interval - elapsed < size;
     const auto steps = [&] {
-        while (elapsed < interval) {
+        while (more) {
             CopyPoint(&X[1], &XPrev[1], n);
-            TPrev = T;
+            CopyPoint(&T, &TPrev, 1);
             // Only the last step of the interval is shortened, to end exactly on it.
-            const long double rest = interval - elapsed;
-            if (rest < std::fabs(h))
+            if (shorten) [[unlikely]] {
+                const long double rest = interval - elapsed;
                 h = h < 0 ? -rest : rest;
+                size = std::fabs(h);
+            }
             if (PumpPasses() != boundPasses) [[unlikely]] {
                 bound = BindStep(method);
                 boundPasses = PumpPasses();
+                gauge.Watch(TimeInterval);
             }
             // IntegrationStep, through the bound step where there is one.
-            const std::int16_t result =
-                bound ? bound(h, IntegrFault, T, &X[1]) : MethodStep(method, h, T, &X[1]);
+            std::int16_t result = 0;
+            if (bound) [[likely]] {
+                result = bound(h, IntegrFault, T, &X[1]);
+            } else {
+                result = MethodStep(method, h, T, &X[1]);
+                size = std::fabs(h); // a method's step takes h by reference
+            }
             guard.Check();
             if (result != 0) [[unlikely]]
                 throw EPrecisionError(SPrecisionError);
-            elapsed += std::fabs(h);
-            if (gauge.Due(elapsed, TimeInterval)) [[unlikely]] {
+            elapsed += size;
+            more = elapsed < interval;
+            shorten = more && interval - elapsed < size;
+            if (gauge.Due(elapsed)) [[unlikely]] {
                 painter.Flush();
                 loop.Progress(gauge.Percent(elapsed, TimeInterval));
             }

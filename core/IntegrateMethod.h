@@ -82,12 +82,17 @@ std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, long double h, 
                       long double& T, long double* x) {
     TArrayCall<F> call{*static_cast<F*>(object)};
     const std::integral_constant<std::size_t, n> count;
+    // The stages read the start point from a copy of their own, which nothing else can write: the
+    // compiler need not load it again after every store of a stage.
+    std::array<long double, n> start;
+    std::memcpy(start.data(), x, sizeof start);
+    long double* from = start.data();
     if constexpr (S == TOdeScheme::England)
-        return schemes::England(call, w, count, x, x, T, h) >= eps ? 1 : 0;
+        return schemes::England(call, w, count, from, x, T, h) >= eps ? 1 : 0;
     else if constexpr (S == TOdeScheme::Merson)
-        return schemes::Merson(call, w, count, x, x, T, h) >= eps ? 1 : 0;
+        return schemes::Merson(call, w, count, from, x, T, h) >= eps ? 1 : 0;
     else {
-        schemes::Euler(call, w, count, x, x, T, h);
+        schemes::Euler(call, w, count, from, x, T, h);
         return 0;
     }
 }
