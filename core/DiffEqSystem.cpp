@@ -95,6 +95,11 @@ void TDiffEqSystem::FormulaRightSide(const long double* X, long double t, long d
                       std::span<long double>(DX, n));
 }
 
+inline void TDiffEqSystem::TFormulaCall::operator()(const long double* X, long double T,
+                                                    long double* DX) const {
+    Program->evaluateFitted(T, X, Params, DX);
+}
+
 TIntegrateMethod& TDiffEqSystem::BindMethod() {
     // A system made before the program's methods existed starts with the first of them.
     if (!Method)
@@ -131,9 +136,7 @@ std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h,
         const auto n = static_cast<std::size_t>(Dimension);
         const long double* p = Params.data() + 1;
         if (program.fits(n, MaxParams, n)) [[likely]] {
-            auto f = [&program, p](const long double* X, long double T, long double* DX) {
-                program.evaluateFitted(T, X, p, DX);
-            };
+            TFormulaCall f{&program, p};
             return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
         }
     }
@@ -141,8 +144,17 @@ std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h,
     return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
 }
 
-TBoundStep TDiffEqSystem::BindStep(TIntegrateMethod&) {
-    return {};
+TBoundStep TDiffEqSystem::BindStep(TIntegrateMethod& method) {
+    // The formula's step of a user-defined system (this class itself) as MethodStep takes it, compiling
+    // the formula as MethodStep would at this step: no other class steps through MethodStep's formula.
+    if (!IsUser || typeid(*this) != typeid(TDiffEqSystem) || Dimension < 1 || Dimension > MaxStepDimension)
+        return {};
+    if (!Compiled || !Program) [[unlikely]]
+        PrepareFormula(1);
+    const auto n = static_cast<std::size_t>(Dimension);
+    if (!Program->fits(n, MaxParams, n))
+        return {};
+    return method.Bind(TFormulaCall{Program.get(), Params.data() + 1}, Dimension);
 }
 
 std::int16_t TDiffEqSystem::VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t,
@@ -578,11 +590,11 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     FpGuard guard;
     TDrawingLoop loop(canvas1, canvas2, color);
     const bool wraps = WrapsPoints();
-    // The step of a compiled right-hand side is bound once, and again after an event pass, which might
-    // have changed the dimension it was bound for.
-    TBoundStep bound = BindStep(method);
-    std::uint64_t boundPasses = PumpPasses();
-    gauge.Watch(TimeInterval);
+    // The step is bound at the first step, where MethodStep would compile a formula, and again at the
+    // first step after an event pass, which might have changed what it was bound for (the dimension, the
+    // formula).
+    TBoundStep bound;
+    std::uint64_t boundPasses = PumpPasses() + 1;
     // Whether the interval goes on and whether its rest is shorter than a step, worked out once the
     // elapsed time grows, while it is at hand.
     bool more = elapsed < interval;

@@ -131,9 +131,11 @@ protected:
     // system runs its formula from the stages directly; any other system calls RightSide through its
     // virtual slot, unless its class declares itself with TCompiledRightSide.
     virtual std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
-    // MethodStep bound for the steps of a drawing, where the class calls its right-hand side directly
-    // (TCompiledRightSide) and the method and the dimension allow it: then bound(h, IntegrFault, t, x)
-    // is MethodStep(method, h, t, x) for as long as Dimension stays. Empty otherwise.
+    // MethodStep bound for the steps of a drawing, called where the drawing's next MethodStep would be:
+    // for a class that calls its right-hand side directly (TCompiledRightSide) and for a user-defined
+    // system whose formula compiles (it is compiled here) and fits, where the method and the dimension
+    // allow it. Then bound(h, IntegrFault, t, x) is MethodStep(method, h, t, x) for as long as the
+    // dimension and the formula stay. Empty otherwise.
     virtual TBoundStep BindStep(TIntegrateMethod& method);
     // False when WrapPoint is known to be TSystem's, which leaves the point alone: a drawing may then
     // leave out its call at every step. True when the class is not known.
@@ -143,6 +145,13 @@ protected:
                                       long double* x);
     // The right-hand side of a user-defined system: its formula.
     void FormulaRightSide(const long double* X, long double T, long double* DX);
+    // The formula as the stages call it, once its program is compiled and fits the arrays: the program
+    // and the parameters p1... One type for MethodStep and BindStep, so that both run the same bodies.
+    struct TFormulaCall {
+        FormulaProgram* Program;
+        const long double* Params;
+        void operator()(const long double* X, long double T, long double* DX) const;
+    };
     // The check marks of "&Reverse Time" from the sign of TimeStep.
     void SyncReverseTimeChecks();
     // The common start of LoadSlide: the file name to read ("" = nothing to do, result 1) and the

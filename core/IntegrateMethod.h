@@ -76,29 +76,25 @@ template <typename F> struct TArrayCall {
 // One step body per scheme, right-hand side type and number of coordinates; the count is a compile-time
 // constant, so that the coordinate loops unroll (systems have few variables). A body gets the right-hand
 // side as the address of an F and returns the method's result: 1 when the estimate's maximum norm
-// reached eps (never for a scheme without an estimate).
+// reached eps (never for a scheme without an estimate). h and eps come by reference: a long double copied
+// onto the stack for a call is stored in two halves, which the callee's load of the whole value waits for.
 template <TOdeScheme S, typename F, std::size_t n>
-std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, long double h, long double eps,
+std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, const long double& h, const long double& eps,
                       long double& T, long double* x) {
     TArrayCall<F> call{*static_cast<F*>(object)};
     const std::integral_constant<std::size_t, n> count;
-    // The stages read the start point from a copy of their own, which nothing else can write: the
-    // compiler need not load it again after every store of a stage.
-    std::array<long double, n> start;
-    std::memcpy(start.data(), x, sizeof start);
-    long double* from = start.data();
     if constexpr (S == TOdeScheme::England)
-        return schemes::England(call, w, count, from, x, T, h) >= eps ? 1 : 0;
+        return schemes::England(call, w, count, x, x, T, h) >= eps ? 1 : 0;
     else if constexpr (S == TOdeScheme::Merson)
-        return schemes::Merson(call, w, count, from, x, T, h) >= eps ? 1 : 0;
+        return schemes::Merson(call, w, count, x, x, T, h) >= eps ? 1 : 0;
     else {
-        schemes::Euler(call, w, count, from, x, T, h);
+        schemes::Euler(call, w, count, x, x, T, h);
         return 0;
     }
 }
 
-using TStepBody = std::int16_t (*)(void* f, TStepStages<TStepVector>& w, long double h, long double eps,
-                                   long double& T, long double* x);
+using TStepBody = std::int16_t (*)(void* f, TStepStages<TStepVector>& w, const long double& h,
+                                   const long double& eps, long double& T, long double* x);
 
 template <TOdeScheme S, typename F, std::size_t... K>
 constexpr std::array<TStepBody, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
@@ -128,7 +124,7 @@ public:
     // Empty: the method has a step of its own, or the count is outside 1..MaxStepDimension.
     explicit operator bool() const { return Body_ != nullptr; }
     // As StepWith(f, N, H, Eps, T, X) for the f and N it was bound with.
-    std::int16_t operator()(long double H, long double Eps, long double& T, long double* X) {
+    std::int16_t operator()(const long double& H, const long double& Eps, long double& T, long double* X) {
         return Body_(Callable_, *Stages_, H, Eps, T, X);
     }
 
@@ -137,7 +133,7 @@ private:
 
     step_detail::TStepBody Body_ = nullptr;
     TStepStages<TStepVector>* Stages_ = nullptr;
-    alignas(void*) unsigned char Callable_[sizeof(void*)] = {};
+    alignas(void*) unsigned char Callable_[2 * sizeof(void*)] = {};
 };
 
 class TIntegrateMethod {
@@ -165,7 +161,7 @@ public:
     std::int16_t StepWith(F& f, std::int32_t N, long double& H, long double Eps, long double& T,
                           std::span<long double> X);
     // StepWith's step of f on N coordinates, bound for many steps (f is copied: a trivially copyable
-    // object no larger than a pointer). Empty for a method of a class of its own and for a bad N, where
+    // object no larger than two pointers). Empty for a method of a class of its own and for a bad N, where
     // the caller steps through StepWith, which raises.
     template <typename F> TBoundStep Bind(const F& f, std::int32_t N);
     // Whether Step computes an error estimate, i.e. whether Eps means anything to it.
@@ -211,9 +207,9 @@ std::int16_t TIntegrateMethod::SchemeStep(F& f, std::int32_t N, long double H, l
 }
 
 template <typename F> TBoundStep TIntegrateMethod::Bind(const F& f, std::int32_t N) {
-    static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof(void*) &&
-                  alignof(F) <= alignof(void*));
     TBoundStep bound;
+    static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof bound.Callable_ &&
+                  alignof(F) <= alignof(void*));
     if (N < 1 || N > MaxStepDimension)
         return bound;
     switch (Scheme_) {
