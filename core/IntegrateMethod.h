@@ -76,10 +76,9 @@ template <typename F> struct TArrayCall {
 // One step body per scheme, right-hand side type and number of coordinates; the count is a compile-time
 // constant, so that the coordinate loops unroll (systems have few variables). A body gets the right-hand
 // side as the address of an F and returns the method's result: 1 when the estimate's maximum norm
-// reached eps (never for a scheme without an estimate). h and eps come by reference: a long double copied
-// onto the stack for a call is stored in two halves, which the callee's load of the whole value waits for.
+// reached eps (never for a scheme without an estimate).
 template <TOdeScheme S, typename F, std::size_t n>
-std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, const long double& h, const long double& eps,
+std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, long double h, long double eps,
                       long double& T, long double* x) {
     TArrayCall<F> call{*static_cast<F*>(object)};
     const std::integral_constant<std::size_t, n> count;
@@ -93,8 +92,8 @@ std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, const long doub
     }
 }
 
-using TStepBody = std::int16_t (*)(void* f, TStepStages<TStepVector>& w, const long double& h,
-                                   const long double& eps, long double& T, long double* x);
+using TStepBody = std::int16_t (*)(void* f, TStepStages<TStepVector>& w, long double h, long double eps,
+                                   long double& T, long double* x);
 
 template <TOdeScheme S, typename F, std::size_t... K>
 constexpr std::array<TStepBody, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
