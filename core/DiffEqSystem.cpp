@@ -95,6 +95,11 @@ void TDiffEqSystem::FormulaRightSide(const long double* X, long double t, long d
                       std::span<long double>(DX, n));
 }
 
+inline void TDiffEqSystem::TFormulaCall::operator()(const long double* X, long double T,
+                                                    long double* DX) const {
+    Program->evaluateFitted(T, X, Params, DX);
+}
+
 TIntegrateMethod& TDiffEqSystem::BindMethod() {
     // A system made before the program's methods existed starts with the first of them.
     if (!Method)
@@ -131,14 +136,25 @@ std::int16_t TDiffEqSystem::MethodStep(TIntegrateMethod& method, long double& h,
         const auto n = static_cast<std::size_t>(Dimension);
         const long double* p = Params.data() + 1;
         if (program.fits(n, MaxParams, n)) [[likely]] {
-            auto f = [&program, p](const long double* X, long double T, long double* DX) {
-                program.evaluateFitted(T, X, p, DX);
-            };
+            TFormulaCall f{&program, p};
             return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
         }
     }
     auto f = [this](const long double* X, long double T, long double* DX) { FormulaRightSide(X, T, DX); };
     return method.StepWith(f, Dimension, h, IntegrFault, t, std::span<long double>(x, MaxDimension));
+}
+
+TBoundStep TDiffEqSystem::BindStep(TIntegrateMethod& method) {
+    // The formula's step of a user-defined system (this class itself) as MethodStep takes it, compiling
+    // the formula as MethodStep would at this step: no other class steps through MethodStep's formula.
+    if (!IsUser || typeid(*this) != typeid(TDiffEqSystem) || Dimension < 1 || Dimension > MaxStepDimension)
+        return {};
+    if (!Compiled || !Program) [[unlikely]]
+        PrepareFormula(1);
+    const auto n = static_cast<std::size_t>(Dimension);
+    if (!Program->fits(n, MaxParams, n))
+        return {};
+    return method.Bind(TFormulaCall{Program.get(), Params.data() + 1}, Dimension);
 }
 
 std::int16_t TDiffEqSystem::VirtualRightSideStep(TIntegrateMethod& method, long double& h, long double& t,
@@ -231,6 +247,13 @@ inline void WriteTrajectoryPoint(TSaver& saver, const long double& t, const long
     });
 }
 
+// The coordinates of a point to another point of the same dimension: a few values, copied in place
+// rather than through a library call.
+inline void CopyPoint(const long double* from, long double* to, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i)
+        std::memcpy(&to[i], &from[i], sizeof(long double));
+}
+
 constexpr std::size_t TrajectoryHeader = 4 + 2 * ExtendedSize;
 
 // The rounding of a picture position to its pixel, as RoundToPixel does it (halves to even, held within
@@ -283,7 +306,34 @@ public:
         Take();
     }
 
-    void Paint() {
+    // `continues`: the owner knows that the previous point is the current point of the last call, as it
+    // was then, so the values need no comparing. The common case is inline: a thin pen, both ends inside
+    // the plot rectangle, the previous pixel known and no event pass since the last call.
+    [[gnu::always_inline]] void Paint(bool continues = false) {
+        if (!continues || !Known_ || !LastInside_ || !Thin_ || PumpPasses() != Passes_) [[unlikely]] {
+            PaintAny(continues);
+            return;
+        }
+        long double cx = 0, cy = 0;
+        Position(Cur_, cx, cy);
+        if (!Inside(cx, cy)) [[unlikely]] {
+            PaintAny(continues);
+            return;
+        }
+        const TPoint to{PixelInside(cx), PixelInside(cy)};
+        // The bytes of the values: an extended is slow to store from the floating-point unit.
+        std::memcpy(&Last_[0], Cur_[0], ExtendedSize);
+        std::memcpy(&Last_[1], Cur_[1], ExtendedSize);
+        if (Oblique_)
+            std::memcpy(&Last_[2], Cur_[2], ExtendedSize);
+        const TPoint from = LastPixel_;
+        LastPixel_ = to;
+        if (from != to)
+            Gather(from, to);
+    }
+
+    // Paint for any case.
+    [[gnu::noinline]] void PaintAny(bool continues) {
         if (PumpPasses() != Passes_) [[unlikely]] {
             Flush();
             Take();
@@ -295,8 +345,8 @@ public:
         // The previous point is mostly the current point of the last call, whose pixel is known.
         bool fromInside = false;
         TPoint from;
-        if (Known_ && *Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] &&
-            (!Oblique_ || *Prev_[2] == Last_[2])) {
+        if (Known_ && (continues || (*Prev_[0] == Last_[0] && *Prev_[1] == Last_[1] &&
+                                     (!Oblique_ || *Prev_[2] == Last_[2])))) {
             fromInside = LastInside_;
             from = LastPixel_;
         } else {
@@ -304,17 +354,19 @@ public:
             Position(Prev_, px, py);
             fromInside = Inside(px, py);
             if (fromInside)
-                from = {PixelOf(px), PixelOf(py)};
+                from = {PixelInside(px), PixelInside(py)};
         }
         long double cx = 0, cy = 0;
         Position(Cur_, cx, cy);
         const bool toInside = Inside(cx, cy);
         TPoint to;
         if (toInside)
-            to = {PixelOf(cx), PixelOf(cy)};
+            to = {PixelInside(cx), PixelInside(cy)};
         Known_ = true;
-        for (int i = 0; i < (Oblique_ ? 3 : 2); ++i)
-            Last_[i] = *Cur_[i];
+        Last_[0] = *Cur_[0];
+        Last_[1] = *Cur_[1];
+        if (Oblique_)
+            Last_[2] = *Cur_[2];
         LastInside_ = toInside;
         LastPixel_ = to;
         if (!Thin_ || !fromInside || !toInside) [[unlikely]] {
@@ -322,16 +374,8 @@ public:
             System_.DrawSegmentOnCanvases(Canvas1_, Canvas2_);
             return;
         }
-        if (from == to)
-            return;
-        if (Points_.empty() || Points_.back() != from) [[unlikely]] {
-            Flush();
-            Points_.clear();
-            Points_.push_back(from);
-        } else if (Points_.size() == MaxPoints) [[unlikely]] {
-            Flush();
-        }
-        Points_.push_back(to);
+        if (from != to)
+            Gather(from, to);
     }
 
     // Paints the gathered segments; the last end stays as the start of the next one.
@@ -349,6 +393,18 @@ public:
 
 private:
     static constexpr std::size_t MaxPoints = 4096;
+
+    // Adds the thin segment from `from` to `to` (two pixels inside) to the gathered polyline.
+    void Gather(TPoint from, TPoint to) {
+        if (Points_.empty() || Points_.back() != from) [[unlikely]] {
+            Flush();
+            Points_.clear();
+            Points_.push_back(from);
+        } else if (Points_.size() == MaxPoints) [[unlikely]] {
+            Flush();
+        }
+        Points_.push_back(to);
+    }
 
     void Take() {
         Passes_ = PumpPasses();
@@ -395,6 +451,18 @@ private:
         return Left_ <= x && x <= Right_ && Top_ <= y && y <= Bottom_;
     }
 
+    // PixelOf of a position inside the plot rectangle: between two pixels, so its rounding needs no
+    // range check.
+    static int PixelInside(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+        long long r = 0;
+        asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+        return static_cast<int>(r);
+#else
+        return PixelOf(v);
+#endif
+    }
+
     // Through the system's own functions, which name what is missing.
     [[gnu::noinline]] void PaintUnmapped() {
         Flush();
@@ -411,7 +479,8 @@ private:
     bool Thin_ = true;
     bool Oblique_ = false;
     bool Mapped_ = false;
-    long double Left_ = 0, Top_ = 0, Right_ = 0, Bottom_ = 0;
+    // Pixel numbers: a double holds them exactly and is quicker to load than an extended.
+    double Left_ = 0, Top_ = 0, Right_ = 0, Bottom_ = 0;
     std::array<const long double*, 3> Cur_{}, Prev_{};
     std::array<long double, 3> Min_{}, Max_{};
     std::array<long double, 4> Scale_{};
@@ -427,15 +496,20 @@ private:
 // The gauge of a trajectory shows GaugePercent(|elapsed / interval · 100|), which only grows with the
 // elapsed time: it is worked out again only when the elapsed time comes near the next half percent, where
 // the shown number may change, and at every step where the interval is so large or small that the bound
-// could not be worked out safely (or the number is beyond a percentage).
+// could not be worked out safely (or the number is beyond a percentage). The interval is the system's
+// field, which only an event pass changes: the gauge is told it once at the start and after every pass.
 class TGaugeSteps {
 public:
-    bool Due(long double elapsed, long double interval) const {
-        return elapsed >= Next_ || interval != Interval_;
+    // The interval as it is now: a different one is worked out at the next step.
+    void Watch(long double interval) {
+        if (interval != Interval_)
+            Changed_ = true;
     }
+    bool Due(long double elapsed) const { return elapsed >= Next_ || Changed_; }
     std::int32_t Percent(long double elapsed, long double interval) {
         const std::int32_t percent = GaugePercent(std::fabs(elapsed / interval * 100));
         Interval_ = interval;
+        Changed_ = interval != Interval_; // never equal when it is not a number
         const long double size = std::fabs(interval);
         // Below (p + 1/2)·(1 - 2^-32) percent of the interval the quotient, a few roundings of 2^-64 off,
         // stays below p + 1/2 and so still rounds to p.
@@ -449,6 +523,7 @@ public:
 private:
     long double Next_ = 0;
     long double Interval_ = 0;
+    bool Changed_ = false;
 };
 
 // Sets memory aside for the points of a drawing ahead, so that the record does not move while it grows;
@@ -506,6 +581,7 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
 
     TPrev = T;
     long double h = TimeStep;
+    long double size = std::fabs(h); // |h|, kept
     long double elapsed = 0;
     const std::size_t pointSize = static_cast<std::size_t>(ExtendedSize * (n + 1));
     ReserveTrajectory(saver, record, interval, h, pointSize);
@@ -514,25 +590,55 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
     FpGuard guard;
     TDrawingLoop loop(canvas1, canvas2, color);
     const bool wraps = WrapsPoints();
+    // The step is bound at the first step, where MethodStep would compile a formula, and again at the
+    // first step after an event pass, which might have changed what it was bound for (the dimension, the
+    // formula).
+    TBoundStep bound;
+    std::uint64_t boundPasses = PumpPasses() + 1;
+    // Whether the interval goes on and whether its rest is shorter than a step, worked out once the
+    // elapsed time grows, while it is at hand.
+    bool more = elapsed < interval;
+    bool shorten = more && interval - elapsed < size;
     const auto steps = [&] {
-        while (elapsed < interval) {
-            std::copy_n(&X[1], n, &XPrev[1]);
-            TPrev = T;
+        while (more) {
+            CopyPoint(&X[1], &XPrev[1], n);
+            CopyPoint(&T, &TPrev, 1);
             // Only the last step of the interval is shortened, to end exactly on it.
-            const long double rest = interval - elapsed;
-            if (rest < std::fabs(h))
+            if (shorten) [[unlikely]] {
+                const long double rest = interval - elapsed;
                 h = h < 0 ? -rest : rest;
-            IntegrationStep(method, guard, h, T, &X[1]);
-            elapsed += std::fabs(h);
-            if (gauge.Due(elapsed, TimeInterval)) [[unlikely]] {
+                size = std::fabs(h);
+            }
+            if (PumpPasses() != boundPasses) [[unlikely]] {
+                bound = BindStep(method);
+                boundPasses = PumpPasses();
+                gauge.Watch(TimeInterval);
+            }
+            // IntegrationStep, through the bound step where there is one.
+            std::int16_t result = 0;
+            if (bound) [[likely]] {
+                result = bound(h, IntegrFault, T, &X[1]);
+            } else {
+                result = MethodStep(method, h, T, &X[1]);
+                size = std::fabs(h); // a method's step takes h by reference
+            }
+            guard.Check();
+            if (result != 0) [[unlikely]]
+                throw EPrecisionError(SPrecisionError);
+            elapsed += size;
+            more = elapsed < interval;
+            shorten = more && interval - elapsed < size;
+            if (gauge.Due(elapsed)) [[unlikely]] {
                 painter.Flush();
                 loop.Progress(gauge.Percent(elapsed, TimeInterval));
             }
             WriteTrajectoryPoint(saver, T, &X[1], n);
 
-            // The painting gathered so far is on the canvases before an event pass may come.
-            if (NextProcessMayPass()) [[unlikely]]
+            // The painting gathered so far is on the canvases before an event pass comes.
+            if (NextProcessPasses()) [[unlikely]]
                 painter.Flush();
+            // Without a replay and without WrapPoint the previous point is the point painted last.
+            bool continues = !wraps;
             if (loop.Pump()) [[unlikely]] {
                 // The picture was replayed from the store meanwhile: carry on from the last stored point
                 // with this drawing's pen.
@@ -543,8 +649,9 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
                 for (std::int32_t i = 1; i <= n; ++i)
                     X[i] = GetExtended(last + ExtendedSize * i);
                 painter.Paint();
+                continues = false;
             }
-            painter.Paint();
+            painter.Paint(continues);
             if (wraps)
                 WrapPoint();
             // Tested once the point is drawn, so that a stopped drawing leaves the state on its last

@@ -131,6 +131,12 @@ protected:
     // system runs its formula from the stages directly; any other system calls RightSide through its
     // virtual slot, unless its class declares itself with TCompiledRightSide.
     virtual std::int16_t MethodStep(TIntegrateMethod& method, long double& h, long double& t, long double* x);
+    // MethodStep bound for the steps of a drawing, called where the drawing's next MethodStep would be:
+    // for a class that calls its right-hand side directly (TCompiledRightSide) and for a user-defined
+    // system whose formula compiles (it is compiled here) and fits, where the method and the dimension
+    // allow it. Then bound(h, IntegrFault, t, x) is MethodStep(method, h, t, x) for as long as the
+    // dimension and the formula stay. Empty otherwise.
+    virtual TBoundStep BindStep(TIntegrateMethod& method);
     // False when WrapPoint is known to be TSystem's, which leaves the point alone: a drawing may then
     // leave out its call at every step. True when the class is not known.
     virtual bool WrapsPoints() const;
@@ -139,6 +145,13 @@ protected:
                                       long double* x);
     // The right-hand side of a user-defined system: its formula.
     void FormulaRightSide(const long double* X, long double T, long double* DX);
+    // The formula as the stages call it, once its program is compiled and fits the arrays: the program
+    // and the parameters p1... One type for MethodStep and BindStep, so that both run the same bodies.
+    struct TFormulaCall {
+        FormulaProgram* Program;
+        const long double* Params;
+        void operator()(const long double* X, long double T, long double* DX) const;
+    };
     // The check marks of "&Reverse Time" from the sign of TimeStep.
     void SyncReverseTimeChecks();
     // The common start of LoadSlide: the file name to read ("" = nothing to do, result 1) and the
@@ -176,18 +189,30 @@ protected:
                             long double* x) override {
         if (typeid(*this) != typeid(Derived)) [[unlikely]]
             return this->VirtualRightSideStep(method, h, t, x);
-        Derived& self = static_cast<Derived&>(*this);
-        auto f = [&self](const long double* X, long double T, long double* DX) {
-            self.Derived::RightSide(X, T, DX);
-        };
+        TCall f{static_cast<Derived*>(this)};
         return method.StepWith(f, this->Dimension, h, this->IntegrFault, t,
                                std::span<long double>(x, TSystem::MaxDimension));
+    }
+    TBoundStep BindStep(TIntegrateMethod& method) override {
+        if (typeid(*this) != typeid(Derived)) [[unlikely]]
+            return {};
+        return method.Bind(TCall{static_cast<Derived*>(this)}, this->Dimension);
     }
     bool WrapsPoints() const override {
         if (typeid(*this) != typeid(Derived)) [[unlikely]]
             return true;
         return !std::is_same_v<decltype(&Derived::WrapPoint), bool (TSystem::*)()>;
     }
+
+private:
+    // The right-hand side as the stages call it: Derived's own, without the virtual call. One type for
+    // MethodStep and BindStep, so that both run the same step bodies.
+    struct TCall {
+        Derived* Self;
+        void operator()(const long double* X, long double T, long double* DX) const {
+            Self->Derived::RightSide(X, T, DX);
+        }
+    };
 };
 
 // ---- Helpers of the differential-equation branches ----

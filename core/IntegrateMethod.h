@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,40 +74,66 @@ template <typename F> struct TArrayCall {
 };
 
 // One step body per scheme, right-hand side type and number of coordinates; the count is a compile-time
-// constant, so that the coordinate loops unroll (systems have few variables). A body returns the
-// estimate's maximum norm (0 without an estimate).
+// constant, so that the coordinate loops unroll (systems have few variables). A body gets the right-hand
+// side as the address of an F and returns the method's result: 1 when the estimate's maximum norm
+// reached eps (never for a scheme without an estimate).
 template <TOdeScheme S, typename F, std::size_t n>
-long double StepBody(F& f, TStepStages<TStepVector>& w, long double h, long double& T, long double* x) {
-    TArrayCall<F> call{f};
+std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, long double h, long double eps,
+                      long double& T, long double* x) {
+    TArrayCall<F> call{*static_cast<F*>(object)};
     const std::integral_constant<std::size_t, n> count;
     if constexpr (S == TOdeScheme::England)
-        return schemes::England(call, w, count, x, x, T, h);
+        return schemes::England(call, w, count, x, x, T, h) >= eps ? 1 : 0;
     else if constexpr (S == TOdeScheme::Merson)
-        return schemes::Merson(call, w, count, x, x, T, h);
+        return schemes::Merson(call, w, count, x, x, T, h) >= eps ? 1 : 0;
     else {
         schemes::Euler(call, w, count, x, x, T, h);
         return 0;
     }
 }
 
-template <typename F>
-using TStepBody = long double (*)(F& f, TStepStages<TStepVector>& w, long double h, long double& T,
-                                  long double* x);
+using TStepBody = std::int16_t (*)(void* f, TStepStages<TStepVector>& w, long double h, long double eps,
+                                   long double& T, long double* x);
 
 template <TOdeScheme S, typename F, std::size_t... K>
-constexpr std::array<TStepBody<F>, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
+constexpr std::array<TStepBody, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
     return {&StepBody<S, F, K + 1>...};
 }
 
 // The body for n = N (1..MaxStepDimension, checked by the caller).
-template <TOdeScheme S, typename F>
-long double RunStep(std::int32_t N, F& f, TStepStages<TStepVector>& w, long double h, long double& T,
-                    long double* x) {
+template <TOdeScheme S, typename F> TStepBody BodyFor(std::int32_t N) {
     static constexpr auto table = BodyTable<S, F>(std::make_index_sequence<MaxStepDimension>{});
-    return table[static_cast<std::size_t>(N - 1)](f, w, h, T, x);
+    return table[static_cast<std::size_t>(N - 1)];
+}
+
+// The address of f as a body takes it.
+template <typename F> void* Address(F& f) {
+    return const_cast<void*>(static_cast<const void*>(&f));
 }
 
 } // namespace step_detail
+
+// A step of one method on a fixed number of coordinates with a right-hand side whose type was known where
+// it was bound, for a loop that takes many steps: the scheme and the count are chosen once, and each step
+// is one call of the scheme's body, which calls the right-hand side directly. The same arithmetic as
+// StepWith's, so the same numbers. It keeps a copy of the right-hand side object (a small one, such as a
+// pointer to a system) and refers to the method's work space: one bound step steps at a time.
+class TBoundStep {
+public:
+    // Empty: the method has a step of its own, or the count is outside 1..MaxStepDimension.
+    explicit operator bool() const { return Body_ != nullptr; }
+    // As StepWith(f, N, H, Eps, T, X) for the f and N it was bound with.
+    std::int16_t operator()(const long double& H, const long double& Eps, long double& T, long double* X) {
+        return Body_(Callable_, *Stages_, H, Eps, T, X);
+    }
+
+private:
+    friend class TIntegrateMethod;
+
+    step_detail::TStepBody Body_ = nullptr;
+    TStepStages<TStepVector>* Stages_ = nullptr;
+    alignas(void*) unsigned char Callable_[2 * sizeof(void*)] = {};
+};
 
 class TIntegrateMethod {
 public:
@@ -132,6 +159,10 @@ public:
     template <typename F>
     std::int16_t StepWith(F& f, std::int32_t N, long double& H, long double Eps, long double& T,
                           std::span<long double> X);
+    // StepWith's step of f on N coordinates, bound for many steps (f is copied: a trivially copyable
+    // object no larger than two pointers). Empty for a method of a class of its own and for a bad N, where
+    // the caller steps through StepWith, which raises.
+    template <typename F> TBoundStep Bind(const F& f, std::int32_t N);
     // Whether Step computes an error estimate, i.e. whether Eps means anything to it.
     virtual bool HasErrorEstimate() const = 0;
     // The per-coordinate error estimate of the last step (zeros before any step and for a method
@@ -171,12 +202,31 @@ private:
 template <TOdeScheme S, typename F>
 std::int16_t TIntegrateMethod::SchemeStep(F& f, std::int32_t N, long double H, long double Eps,
                                           long double& T, std::span<long double> X) {
-    const long double err = step_detail::RunStep<S>(N, f, Stages_, H, T, X.data());
-    // The acceptance test of the methods with an estimate.
-    if constexpr (S == TOdeScheme::Euler)
-        return 0;
-    else
-        return err >= Eps ? 1 : 0;
+    return step_detail::BodyFor<S, F>(N)(step_detail::Address(f), Stages_, H, Eps, T, X.data());
+}
+
+template <typename F> TBoundStep TIntegrateMethod::Bind(const F& f, std::int32_t N) {
+    TBoundStep bound;
+    static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof bound.Callable_ &&
+                  alignof(F) <= alignof(void*));
+    if (N < 1 || N > MaxStepDimension)
+        return bound;
+    switch (Scheme_) {
+    case TOdeScheme::England:
+        bound.Body_ = step_detail::BodyFor<TOdeScheme::England, F>(N);
+        break;
+    case TOdeScheme::Merson:
+        bound.Body_ = step_detail::BodyFor<TOdeScheme::Merson, F>(N);
+        break;
+    case TOdeScheme::Euler:
+        bound.Body_ = step_detail::BodyFor<TOdeScheme::Euler, F>(N);
+        break;
+    case TOdeScheme::Other:
+        return bound;
+    }
+    bound.Stages_ = &Stages_;
+    std::memcpy(bound.Callable_, &f, sizeof(F));
+    return bound;
 }
 
 template <typename F>

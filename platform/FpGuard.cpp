@@ -7,7 +7,7 @@
 namespace tv {
 
 namespace {
-constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+constexpr int kFaults = FpFaultFlags;
 }
 
 void ClearFpFaults() {

@@ -7,6 +7,27 @@
 
 namespace tv {
 
+// The three reported faults as std::fetestexcept names them.
+inline constexpr int FpFaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+// Which of the three fault flags are raised: std::fetestexcept(FpFaultFlags), read inline where the
+// hardware allows it. The x87 status word and the SSE control and status register keep the flags in the
+// bits fetestexcept reports them in, so the two reads are combined as it combines them; a loop that checks
+// after every step saves the library call. The asm statements touch memory for the compiler, as the call
+// did, so no computation stored before the read moves past it.
+inline int RaisedFpFaults() {
+#if defined(__x86_64__)
+    static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08);
+    unsigned short status = 0;
+    unsigned int control = 0;
+    asm volatile("fnstsw %0" : "=m"(status) : : "memory");
+    asm volatile("stmxcsr %0" : "=m"(control) : : "memory");
+    return (status | control) & FpFaultFlags;
+#else
+    return std::fetestexcept(FpFaultFlags);
+#endif
+}
+
 // Clears the division-by-zero, overflow and invalid-operation flags.
 void ClearFpFaults();
 
@@ -34,7 +55,11 @@ public:
     FpGuard(const FpGuard&) = delete;
     FpGuard& operator=(const FpGuard&) = delete;
 
-    void Check() { CheckFpFaults(); }
+    // CheckFpFaults, its flag read inline: the checks after every step cost little while nothing is raised.
+    void Check() {
+        if (RaisedFpFaults() != 0) [[unlikely]]
+            CheckFpFaults();
+    }
     void Clear() { ClearFpFaults(); }
 
 private:

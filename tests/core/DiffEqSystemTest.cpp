@@ -595,6 +595,56 @@ TEST_F(OdeTest, CompiledRightSideDrawsTheSameRecordAndPictureAsTheVirtualOne) {
     EXPECT_NEAR(faster.X[2], -2 * std::sin(2.0L), 1e-8L);
 }
 
+// A user's formula steps through the same schemes as a right-hand side written in code, so the
+// oscillator typed as a formula draws the record and the pictures of the one in code. The formula is
+// taken again after an event pass: one that a pass replaces with a standstill holds the trajectory from
+// the next step on.
+TEST_F(OdeTest, UserFormulaDrawsWhatTheSameRightSideInCodeDraws) {
+    for (TIntegrateMethod* method : {RungeKutta4Method, MersonMethod, EulerMethod}) {
+        SCOPED_TRACE(method->Name);
+        DrawingSaver->Clear();
+        ImageCanvas codeScreen(640, 480), codePicture(640, 480);
+        TOscillator reference;
+        reference.Method = method;
+        reference.TimeInterval = 7;
+        reference.IntegrFault = 1;
+        ASSERT_EQ(reference.Draw(&codeScreen, &codePicture), 1);
+        auto s = MakeUserOscillator();
+        s->Method = method;
+        s->TimeInterval = 7;
+        s->IntegrFault = 1;
+        ASSERT_EQ(s->Draw(&screen, &picture), 1);
+        EXPECT_EQ(Record(1), Record(0));
+        EXPECT_EQ(s->X, reference.X);
+        EXPECT_EQ(s->T, reference.T);
+        EXPECT_TRUE(picture.Image() == codePicture.Image());
+        EXPECT_TRUE(screen.Image() == codeScreen.Image());
+    }
+
+    DrawingSaver->Clear();
+    PumpEveryStep();
+    auto s = MakeUserOscillator();
+    s->TimeInterval = 1;
+    std::int32_t changedAt = -1;
+    TPostedCall change([&] {
+        changedAt = PointCount(Store(), 0, 2);
+        s->SetFormulaText("y1 = 0; y2 = 0", FormulaTextCapacity);
+    });
+    change.Post(); // made by the first pass, after the first step
+    ASSERT_EQ(s->Draw(&screen, &picture), 1);
+    ASSERT_GT(changedAt, 1);
+    const std::int32_t points = PointCount(Store(), 0, 2);
+    ASSERT_GT(points, changedAt + 50);
+    const long double x1 = PointValue(Store(), 0, 2, changedAt - 1, 1);
+    const long double x2 = PointValue(Store(), 0, 2, changedAt - 1, 2);
+    EXPECT_LT(x1, 1) << "the oscillator moved before the change";
+    for (std::int32_t k = changedAt; k < points; ++k) {
+        EXPECT_EQ(PointValue(Store(), 0, 2, k, 1), x1) << "point " << k;
+        EXPECT_EQ(PointValue(Store(), 0, 2, k, 2), x2) << "point " << k;
+    }
+    EXPECT_EQ(s->T, 1);
+}
+
 // The drawing loop paints each segment as the general clipped painter would, pixel for pixel: in the
 // plane and in the oblique view, with a thin and a wide pen, with steps shorter and longer than a pixel,
 // with segments that leave the view, and going round the circle three times over its own pixels.

@@ -125,6 +125,19 @@ TStepper DirectStepper(const std::string& name) {
     };
 }
 
+// The same step bound for the problem's dimension, as a drawing binds the step of a compiled system.
+TStepper BoundStepper(const std::string& name) {
+    return [name](TProblem& p, long double& t, long double h, std::vector<long double>& x) {
+        const TProblem* problem = &p;
+        const auto f = [problem](const long double* X, long double T, long double* DX) {
+            problem->F(X, T, DX);
+        };
+        TBoundStep step = IntegrateMethodList.Find(name)->Bind(f, p.N);
+        ASSERT_TRUE(step);
+        EXPECT_EQ(step(h, 1.0L, t, x.data()), 0);
+    };
+}
+
 // The schemes over a grid state as the parabolic systems use it: several independent copies of the
 // problem (nodes), stored variable by variable like a list of matrices, stepped from one grid into a
 // second one and swapped.
@@ -216,6 +229,9 @@ TEST_F(IntegrateMethodTest, EveryMethodConvergesWithItsOrder) {
         {kRK4 + " direct", DirectStepper(kRK4), 4, 20},
         {kMerson + " direct", DirectStepper(kMerson), 4, 20},
         {kEuler + " direct", DirectStepper(kEuler), 1, 400},
+        {kRK4 + " bound", BoundStepper(kRK4), 4, 20},
+        {kMerson + " bound", BoundStepper(kMerson), 4, 20},
+        {kEuler + " bound", BoundStepper(kEuler), 1, 400},
         {"England over a grid", GridStepper(TGridScheme::England), 4, 20},
         {"Merson over a grid", GridStepper(TGridScheme::Merson), 4, 20},
         {"Euler over a grid", GridStepper(TGridScheme::Euler), 1, 400},
@@ -233,18 +249,18 @@ TEST_F(IntegrateMethodTest, EveryMethodConvergesWithItsOrder) {
             }
 }
 
-// The grid instantiation and the direct step compute exactly what the method objects compute, step after
-// step, the estimate included.
+// The grid instantiation, the direct and the bound step compute exactly what the method objects compute,
+// step after step, the estimate included.
 TEST_F(IntegrateMethodTest, GridDirectAndVectorInstantiationsAgreeBitForBit) {
     const std::pair<std::string, TGridScheme> pairs[] = {
         {kRK4, TGridScheme::England}, {kMerson, TGridScheme::Merson}, {kEuler, TGridScheme::Euler}};
     for (const auto& [name, scheme] : pairs)
         for (TProblem& p : Problems()) {
             SCOPED_TRACE(name + " on " + p.Name);
-            std::vector<long double> a = p.Exact(p.T0), b = a, c = a;
-            long double ta = p.T0, tb = p.T0, tc = p.T0;
+            std::vector<long double> a = p.Exact(p.T0), b = a, c = a, d = a;
+            long double ta = p.T0, tb = p.T0, tc = p.T0, td = p.T0;
             const TStepper ode = MethodStepper(name), grid = GridStepper(scheme),
-                           direct = DirectStepper(name);
+                           direct = DirectStepper(name), bound = BoundStepper(name);
             for (int k = 0; k < 7; ++k) {
                 ode(p, ta, 0.05L, a);
                 const std::vector<long double> estimate(Method(name).Estimate().begin(),
@@ -252,11 +268,15 @@ TEST_F(IntegrateMethodTest, GridDirectAndVectorInstantiationsAgreeBitForBit) {
                 grid(p, tb, 0.05L, b);
                 direct(p, tc, 0.05L, c);
                 EXPECT_TRUE(std::equal(estimate.begin(), estimate.end(), Method(name).Estimate().begin()));
+                bound(p, td, 0.05L, d);
+                EXPECT_TRUE(std::equal(estimate.begin(), estimate.end(), Method(name).Estimate().begin()));
             }
             EXPECT_EQ(a, b);
             EXPECT_EQ(ta, tb);
             EXPECT_EQ(a, c);
             EXPECT_EQ(ta, tc);
+            EXPECT_EQ(a, d);
+            EXPECT_EQ(ta, td);
         }
 }
 
@@ -412,6 +432,11 @@ TEST_F(IntegrateMethodTest, BadDimensionOrMissingRightSideIsRefusedBeforeTheStep
                 EXPECT_STREQ(e.what(), "Range check error");
             }
             EXPECT_THROW(m.StepWith(count, c.N, h, 1, t, x), ERangeError);
+            const auto small = [&count](const long double* X, long double T, long double* DX) {
+                count(X, T, DX);
+            };
+            if (c.N < 1 || c.N > MaxStepDimension)
+                EXPECT_FALSE(m.Bind(small, c.N)) << "nothing to bind: the caller's step raises";
             EXPECT_EQ(calls, 0);
             EXPECT_EQ(t, 0);
             EXPECT_EQ(x, std::vector<long double>(c.XSize, 5));
@@ -552,6 +577,7 @@ TEST(RightSideTest, DirectStepOfAMethodOfItsOwnGoesThroughItsStep) {
     EXPECT_EQ(x[0], 4.5L); // 3 + 0.5/2 · 6
     EXPECT_EQ(t, 0.5L);
     EXPECT_THROW(method.StepWith(f, 2, h, 1, t, x), ERangeError);
+    EXPECT_FALSE(method.Bind(f, 1)) << "its own step cannot be bound";
 }
 
 TEST(RightSideTest, BindsMemberFunctionsVirtuallyAndCallables) {

@@ -73,6 +73,45 @@ TEST(FpGuard, EachFaultRaisesItsException) {
     }
 }
 
+// The inline read of the flags tells what std::fetestexcept tells, whichever unit raised them: the
+// extended operations run on the x87 unit, double and float ones on SSE.
+TEST(FpGuard, InlineReadAgreesWithTheLibrary) {
+    static volatile double dOne = 1, dZero = 0, dMinusOne = -1, dTiny = 1e-300;
+    static volatile float fBig = 1e38f;
+    struct FlagCase {
+        const char* Name;
+        std::function<void()> Step;
+        int Expected;
+    };
+    const FlagCase cases[] = {
+        {"nothing", [] {}, 0},
+        {"extended 1/0", [] { Keep(vOne / vZero); }, FE_DIVBYZERO},
+        {"double 1/0", [] { Keep(dOne / dZero); }, FE_DIVBYZERO},
+        {"extended overflow", [] { Keep(vBig * vBig); }, FE_OVERFLOW},
+        {"float overflow", [] { Keep(fBig * 10.0f); }, FE_OVERFLOW},
+        {"extended 0/0", [] { Keep(vZero / vZero); }, FE_INVALID},
+        {"double sqrt(-1)", [] { Keep(std::sqrt(static_cast<double>(dMinusOne))); }, FE_INVALID},
+        {"extended underflow and inexact", [] { Keep(vTiny * vTiny); }, 0},
+        {"double underflow and inexact", [] { Keep(dTiny * dTiny); }, 0},
+        {"extended 1/0 and double overflow",
+         [] {
+             Keep(vOne / vZero);
+             Keep(static_cast<double>(dBig * 10.0));
+         },
+         FE_DIVBYZERO | FE_OVERFLOW},
+        {"raised by the library", [] { std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); },
+         FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
+    };
+    for (const auto& c : cases) {
+        ClearFpFaults();
+        c.Step();
+        EXPECT_EQ(RaisedFpFaults(), c.Expected) << c.Name;
+        EXPECT_EQ(RaisedFpFaults(), std::fetestexcept(FpFaultFlags)) << c.Name;
+        ClearFpFaults();
+        EXPECT_EQ(RaisedFpFaults(), 0) << c.Name << ": cleared";
+    }
+}
+
 TEST(FpGuard, FunctionFormAndClear) {
     ClearFpFaults();
     Keep(vOne / vZero);
