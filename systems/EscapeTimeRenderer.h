@@ -169,7 +169,7 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
                     }
                     current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
                             static_cast<std::size_t>(i)] = slot;
-                    if (NextProcessMayPass()) [[unlikely]]
+                    if (NextProcessPasses()) [[unlikely]]
                         PaintBlocks();
                     AfterPoint();
                 }
