@@ -77,9 +77,12 @@ template <typename F> struct TArrayCall {
 // constant, so that the coordinate loops unroll (systems have few variables). A body gets the right-hand
 // side as the address of an F and returns the method's result: 1 when the estimate's maximum norm
 // reached eps (never for a scheme without an estimate).
+// The step's length and bound come by reference: a number just stored in extended form and read back in
+// parts for a copy on the call's stack would wait for the store.
 template <TOdeScheme S, typename F, std::size_t n>
-std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, long double h, long double eps,
-                      long double& T, long double* x) {
+std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, const long double& stepLength,
+                      const long double& bound, long double& T, long double* x) {
+    const long double h = stepLength, eps = bound;
     TArrayCall<F> call{*static_cast<F*>(object)};
     const std::integral_constant<std::size_t, n> count;
     if constexpr (S == TOdeScheme::England)
@@ -92,8 +95,8 @@ std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, long double h, 
     }
 }
 
-using TStepBody = std::int16_t (*)(void* f, TStepStages<TStepVector>& w, long double h, long double eps,
-                                   long double& T, long double* x);
+using TStepBody = std::int16_t (*)(void* f, TStepStages<TStepVector>& w, const long double& h,
+                                   const long double& eps, long double& T, long double* x);
 
 template <TOdeScheme S, typename F, std::size_t... K>
 constexpr std::array<TStepBody, sizeof...(K)> BodyTable(std::index_sequence<K...>) {
