@@ -38,11 +38,11 @@ constexpr std::int32_t NewSeparatrixHeader = SeparatrixHeader + 2 * PointSize2; 
 
 // Faults left by code outside the map (a repaint during the message pump) must not be blamed on it.
 inline void ClearStaleFaults() {
-    if (std::fetestexcept(FaultFlags))
+    if (RaisedFpFaults())
         ClearFpFaults();
 }
 inline void CheckMapFaults() {
-    if (std::fetestexcept(FaultFlags))
+    if (RaisedFpFaults())
         CheckFpFaults();
 }
 

@@ -22,6 +22,7 @@
 #include "core/System.h"
 #include "platform/Canvas.h"
 #include "platform/Extended.h"
+#include "platform/FpGuard.h"
 
 namespace tv {
 
@@ -77,7 +78,7 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
                  std::int32_t iterations, TDrawingLoop& loop, Step step, PaintPoint paintPoint,
                  KeepPrevious keepPrevious, Batch batch = {}) {
     constexpr bool Batched = !std::is_same_v<Batch, TOrbitSteps>;
-    constexpr int MapFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+    constexpr int MapFaults = FpFaultFlags;
     const std::int32_t pointSize = ExtendedSize * components;
     unsigned char point[ExtendedSize * TSystem::MaxDimension];
 
@@ -151,7 +152,7 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         const std::ptrdiff_t pixels = failure      ? -1
                                       : found >= 0 ? found
                                                    : b.Pixels(bytes, done, batchPixels.data());
-        if (pixels < 0 || std::fetestexcept(MapFaults)) [[unlikely]] {
+        if (pixels < 0 || RaisedFpFaults()) [[unlikely]] {
             // Step by step from the start again, with the flags it found, or the whole b. A formula's
             // run-time error: up to and with the step that failed, which fails again then and reports
             // (its message was held in the batch; an earlier fault found on the way ends the drawing

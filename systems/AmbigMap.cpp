@@ -212,7 +212,7 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
             for (std::int32_t j = 0; j < n; ++j)
                 X[static_cast<std::size_t>(j + 1)] = parent[j];
             ApplyMap(point, images);
-            if (std::fetestexcept(FaultFlags))
+            if (RaisedFpFaults())
                 CheckFpFaults();
             for (std::int32_t k = 0; k < perParent; ++k) {
                 NextLevel.push_back(images[static_cast<std::size_t>(k)]);

@@ -230,7 +230,7 @@ public:
         // Reading the flags waits for the x87 unit, so it is done only for a point that would stay: a
         // fault in its steps makes it escape too. An escaping point may have left flags behind; they are
         // cleared before the next point.
-        if (escaping || std::fetestexcept(FaultFlags)) {
+        if (escaping || RaisedFpFaults()) {
             Dirty_ = true;
             return true;
         }

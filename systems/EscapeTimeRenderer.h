@@ -92,7 +92,7 @@ private:
     // Whether two numbers are the same to the last bit (and sign).
     static bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
     // Whether a computation raised a fault since the flags were last cleared.
-    static bool FaultsRaised() { return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID) != 0; }
+    static bool FaultsRaised() { return RaisedFpFaults() != 0; }
 
     // The world point of pixel column x or row y, exactly as ScreenToPoint computes it.
     long double ColumnX(int x) const;
