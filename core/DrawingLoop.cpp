@@ -35,7 +35,7 @@ void TDrawingLoop::Stop() {
 void TDrawingLoop::ShowProgress(std::int32_t percent) {
     Progress_ = percent;
     DrawProgressGauge->SetProgress(percent);
-    if (std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID))
+    if (RaisedFpFaults())
         ClearFpFaults();
 }
 

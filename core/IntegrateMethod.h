@@ -76,9 +76,9 @@ template <typename F> struct TArrayCall {
 // One step body per scheme, right-hand side type and number of coordinates; the count is a compile-time
 // constant, so that the coordinate loops unroll (systems have few variables). A body gets the right-hand
 // side as the address of an F and returns the method's result: 1 when the estimate's maximum norm
-// reached eps (never for a scheme without an estimate).
-// The step's length and bound come by reference: a number just stored in extended form and read back in
-// parts for a copy on the call's stack would wait for the store.
+// reached eps (never for a scheme without an estimate). The step's length and bound come by reference: a
+// number just stored in extended form and read back in parts for a copy on the call's stack would wait
+// for the store.
 template <TOdeScheme S, typename F, std::size_t n>
 std::int16_t StepBody(void* object, TStepStages<TStepVector>& w, const long double& stepLength,
                       const long double& bound, long double& T, long double* x) {

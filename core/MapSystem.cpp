@@ -1,7 +1,6 @@
 #include "core/MapSystem.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +29,6 @@ namespace tv {
 
 namespace {
 
-constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 constexpr int PairSize = 4 * ExtendedSize;   // start x, start y, end x, end y
 constexpr int PointSize2 = 2 * ExtendedSize; // x, y
 constexpr std::int32_t SeparatrixHeader = 13;

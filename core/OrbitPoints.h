@@ -78,7 +78,6 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
                  std::int32_t iterations, TDrawingLoop& loop, Step step, PaintPoint paintPoint,
                  KeepPrevious keepPrevious, Batch batch = {}) {
     constexpr bool Batched = !std::is_same_v<Batch, TOrbitSteps>;
-    constexpr int MapFaults = FpFaultFlags;
     const std::int32_t pointSize = ExtendedSize * components;
     unsigned char point[ExtendedSize * TSystem::MaxDimension];
 
@@ -132,7 +131,7 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         const auto x0 = s.X;
         const auto xPrev0 = s.XPrev;
         std::fexcept_t flags0{};
-        std::fegetexceptflag(&flags0, MapFaults);
+        std::fegetexceptflag(&flags0, FpFaultFlags);
         b.BeginBatch();
         unsigned char* const room = saver.AppendRoom(static_cast<std::int32_t>(size * pointSize));
         unsigned char* const bytes = room ? room : batchBytes.data();
@@ -160,7 +159,7 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             // step that threw, and then the same exception.
             s.X = x0;
             s.XPrev = xPrev0;
-            std::fesetexceptflag(&flags0, MapFaults);
+            std::fesetexceptflag(&flags0, FpFaultFlags);
             stepwise = runtime ? done + 1 : failure ? done : std::max<std::int64_t>(done, 1);
             return false;
         }

@@ -363,17 +363,25 @@ void ImageCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
         paint([&](TPoint p) { PlotUnchecked(p.X, p.Y, ink); });
 }
 
-void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
-    if (colors.empty() || !Writable() || unsigned(y) >= unsigned(height_))
-        return;
-    // The part inside the image: colors[first, last) on columns x + first ...
+bool ImageCanvas::RowInside(int x, int y, std::size_t size, RowPart& part) {
+    if (size == 0 || !Writable() || unsigned(y) >= unsigned(height_))
+        return false;
+    // Pixels [first, last) of the row, on columns x + first ...
     const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t(x));
-    const std::int64_t last = std::min<std::int64_t>(std::int64_t(colors.size()), std::int64_t(width_) - x);
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t(size), std::int64_t(width_) - x);
     if (last <= first)
+        return false;
+    part = {std::size_t(first), x + first, std::size_t(last - first)};
+    return true;
+}
+
+void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
+    RowPart part;
+    if (!RowInside(x, y, colors.size(), part))
         return;
-    const std::int64_t column = x + first;
-    const std::size_t count = std::size_t(last - first);
-    const TColor* in = colors.data() + first;
+    const std::int64_t column = part.Column;
+    const std::size_t count = part.Count;
+    const TColor* in = colors.data() + part.First;
     std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
     const std::uint32_t* paletteRgb = PaletteRgb();
     const auto inkOf = [&](std::size_t k) -> Ink {
@@ -404,27 +412,23 @@ void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
         }
     }
     PrefetchRow(y, column, count);
-    Touch(column, y, last + x, std::int64_t(y) + 1);
+    Touch(column, y, column + std::int64_t(count), std::int64_t(y) + 1);
 }
 
 void ImageCanvas::SetPaletteRow(int x, int y, std::span<const std::uint8_t> entries) {
-    if (entries.empty() || !Writable() || unsigned(y) >= unsigned(height_))
+    RowPart part;
+    if (!RowInside(x, y, entries.size(), part))
         return;
-    // The part inside the image: entries[first, last) on columns x + first ...
-    const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t(x));
-    const std::int64_t last = std::min<std::int64_t>(std::int64_t(entries.size()), std::int64_t(width_) - x);
-    if (last <= first)
-        return;
-    const std::int64_t column = x + first;
-    const std::size_t count = std::size_t(last - first);
-    const std::uint8_t* in = entries.data() + first;
+    const std::int64_t column = part.Column;
+    const std::size_t count = part.Count;
+    const std::uint8_t* in = entries.data() + part.First;
     const std::uint32_t* paletteRgb = PaletteRgb();
     EnsureIndexPlane();
     std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
     std::uint16_t* irow = indexes_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(column);
     PaletteRowSpan(row, irow, in, count, paletteRgb);
     PrefetchRow(y, column, count);
-    Touch(column, y, last + x, std::int64_t(y) + 1);
+    Touch(column, y, column + std::int64_t(count), std::int64_t(y) + 1);
 }
 
 const std::uint32_t* ImageCanvas::PaletteRgb() {

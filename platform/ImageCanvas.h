@@ -110,6 +110,15 @@ private:
     void FillArea(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, Ink ink);
     void Line(TPoint from, TPoint to);
     void EnsureIndexPlane();
+    // The part inside the image of a row of `size` pixels from (x, y): the place of its first pixel in
+    // the row, its column and its length. False, and nothing to paint, when no pixel of it is inside or
+    // the image cannot be written.
+    struct RowPart {
+        std::size_t First = 0;
+        std::int64_t Column = 0;
+        std::size_t Count = 0;
+    };
+    bool RowInside(int x, int y, std::size_t size, RowPart& part);
     // The logical palette in pixel form, taken again only when it changed.
     const std::uint32_t* PaletteRgb();
     // After painting rows up to y: the next row's pixels [column, column + count) are fetched meanwhile.

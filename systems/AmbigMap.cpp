@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,8 +26,6 @@
 namespace tv {
 
 namespace {
-
-constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
 void SetPens(Canvas* canvas1, Canvas* canvas2, TColor colour) {
     for (Canvas* c : {canvas1, canvas2})

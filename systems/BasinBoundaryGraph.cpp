@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -30,8 +29,6 @@
 namespace tv {
 
 namespace {
-
-constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
 std::int32_t DimensionOf(const TSystem& s) {
     return std::clamp<std::int32_t>(s.Dimension, 0, TSystem::MaxDimension);

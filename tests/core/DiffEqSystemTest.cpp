@@ -568,23 +568,8 @@ public:
 TEST_F(OdeTest, CompiledRightSideDrawsTheSameRecordAndPictureAsTheVirtualOne) {
     for (TIntegrateMethod* method : {RungeKutta4Method, MersonMethod, EulerMethod}) {
         SCOPED_TRACE(method->Name);
-        DrawingSaver->Clear();
-        ImageCanvas virtualScreen(640, 480), virtualPicture(640, 480);
-        TOscillator reference;
-        reference.Method = method;
-        reference.TimeInterval = 7;
-        reference.IntegrFault = 1;
-        ASSERT_EQ(reference.Draw(&virtualScreen, &virtualPicture), 1);
         TCompiledOscillator s;
-        s.Method = method;
-        s.TimeInterval = 7;
-        s.IntegrFault = 1;
-        ASSERT_EQ(s.Draw(&screen, &picture), 1);
-        EXPECT_EQ(Record(1), Record(0));
-        EXPECT_EQ(s.X, reference.X);
-        EXPECT_EQ(s.T, reference.T);
-        EXPECT_TRUE(picture.Image() == virtualPicture.Image());
-        EXPECT_TRUE(screen.Image() == virtualScreen.Image());
+        ExpectDrawsWhatTheOscillatorDraws(s, method);
     }
     // The further class is stepped with its own right-hand side: x1 = cos 2t, x2 = -2 sin 2t, within the
     // phase lag t·2^5·h^4/120 ≈ 2.7e-9 of the fourth-order method (its base's would give cos 1).
@@ -602,23 +587,7 @@ TEST_F(OdeTest, CompiledRightSideDrawsTheSameRecordAndPictureAsTheVirtualOne) {
 TEST_F(OdeTest, UserFormulaDrawsWhatTheSameRightSideInCodeDraws) {
     for (TIntegrateMethod* method : {RungeKutta4Method, MersonMethod, EulerMethod}) {
         SCOPED_TRACE(method->Name);
-        DrawingSaver->Clear();
-        ImageCanvas codeScreen(640, 480), codePicture(640, 480);
-        TOscillator reference;
-        reference.Method = method;
-        reference.TimeInterval = 7;
-        reference.IntegrFault = 1;
-        ASSERT_EQ(reference.Draw(&codeScreen, &codePicture), 1);
-        auto s = MakeUserOscillator();
-        s->Method = method;
-        s->TimeInterval = 7;
-        s->IntegrFault = 1;
-        ASSERT_EQ(s->Draw(&screen, &picture), 1);
-        EXPECT_EQ(Record(1), Record(0));
-        EXPECT_EQ(s->X, reference.X);
-        EXPECT_EQ(s->T, reference.T);
-        EXPECT_TRUE(picture.Image() == codePicture.Image());
-        EXPECT_TRUE(screen.Image() == codeScreen.Image());
+        ExpectDrawsWhatTheOscillatorDraws(*MakeUserOscillator(), method);
     }
 
     DrawingSaver->Clear();

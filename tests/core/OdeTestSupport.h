@@ -201,6 +201,26 @@ protected:
         return std::vector<unsigned char>(p, p + Store().StreamSize(index));
     }
     bool SamePicture(const QImage& a, const QImage& b) { return a == b; }
+    // Draws the oscillator written in code (record 0) and then `s` (record 1 on `screen` and `picture`),
+    // both with `method` over 7 time units with the error bound 1, and expects of `s` the oscillator's
+    // record, point, time and pictures.
+    void ExpectDrawsWhatTheOscillatorDraws(TDiffEqSystem& s, TIntegrateMethod* method) {
+        DrawingSaver->Clear();
+        ImageCanvas codeScreen(640, 480), codePicture(640, 480);
+        TOscillator reference;
+        for (TDiffEqSystem* system : {static_cast<TDiffEqSystem*>(&reference), &s}) {
+            system->Method = method;
+            system->TimeInterval = 7;
+            system->IntegrFault = 1;
+        }
+        ASSERT_EQ(reference.Draw(&codeScreen, &codePicture), 1);
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
+        EXPECT_EQ(Record(1), Record(0));
+        EXPECT_EQ(s.X, reference.X);
+        EXPECT_EQ(s.T, reference.T);
+        EXPECT_TRUE(picture.Image() == codePicture.Image());
+        EXPECT_TRUE(screen.Image() == codeScreen.Image());
+    }
 
     TestUi ui;
     ScriptedDialogs forms;

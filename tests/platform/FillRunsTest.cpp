@@ -4,6 +4,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/ScreenCanvas.h"
+#include "CanvasTestSupport.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -63,25 +64,12 @@ void RunByRun(Canvas& c, const StripCase& strip) {
     }
 }
 
-class FillRuns : public ::testing::Test {
+class FillRuns : public SavedPaletteTest {
 protected:
     void SetUp() override {
-        saved_ = LogicalPalette();
-        for (int i = 0; i < 256; ++i)
-            LogicalPalette()[std::size_t(i)] = RGBColor(255 - i, i, (3 * i) % 256);
+        SavedPaletteTest::SetUp();
+        FillPalette([](int i) { return RGBColor(255 - i, i, (3 * i) % 256); });
     }
-    void TearDown() override { LogicalPalette() = saved_; }
-
-    static void ExpectSamePicture(const ImageCanvas& expected, const ImageCanvas& actual) {
-        EXPECT_EQ(actual.HasPaletteIndexes(), expected.HasPaletteIndexes());
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                EXPECT_EQ(actual.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
-                EXPECT_EQ(actual.PaletteIndexAt(x, y), expected.PaletteIndexAt(x, y)) << x << "," << y;
-            }
-    }
-
-    PaletteTable saved_{};
 };
 
 TEST_F(FillRuns, ImageCanvasPaintsWhatFillRectPaintsRunByRun) {

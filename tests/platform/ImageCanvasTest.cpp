@@ -1,5 +1,6 @@
 // Lines, fills, texts and the palette-index plane of the off-screen canvas.
 #include "platform/ImageCanvas.h"
+#include "CanvasTestSupport.h"
 
 #include <QImage>
 #include <climits>
@@ -289,14 +290,7 @@ TEST(ImageCanvasFill, FrameIsTheOutlineOfTheFilledArea) {
     EXPECT_EQ(Painted(c), expected);
 }
 
-class PaletteFixture : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = LogicalPalette(); }
-    void TearDown() override { LogicalPalette() = saved_; }
-    PaletteTable saved_{};
-};
-
-using ImageCanvasPalette = PaletteFixture;
+using ImageCanvasPalette = SavedPaletteTest;
 
 TEST_F(ImageCanvasPalette, RecolourChangesOnlyIndexedPixels) {
     LogicalPalette()[5] = RGBColor(10, 20, 30);

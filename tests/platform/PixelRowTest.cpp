@@ -3,6 +3,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/ScreenCanvas.h"
+#include "CanvasTestSupport.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -46,25 +47,12 @@ const std::vector<RowCase>& Cases() {
     return cases;
 }
 
-class PixelRow : public ::testing::Test {
+class PixelRow : public SavedPaletteTest {
 protected:
     void SetUp() override {
-        saved_ = LogicalPalette();
-        for (int i = 0; i < 256; ++i)
-            LogicalPalette()[std::size_t(i)] = RGBColor(i, 255 - i, (7 * i) % 256);
+        SavedPaletteTest::SetUp();
+        FillPalette([](int i) { return RGBColor(i, 255 - i, (7 * i) % 256); });
     }
-    void TearDown() override { LogicalPalette() = saved_; }
-
-    static void ExpectSamePicture(const ImageCanvas& expected, const ImageCanvas& actual) {
-        EXPECT_EQ(actual.HasPaletteIndexes(), expected.HasPaletteIndexes());
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                EXPECT_EQ(actual.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
-                EXPECT_EQ(actual.PaletteIndexAt(x, y), expected.PaletteIndexAt(x, y)) << x << "," << y;
-            }
-    }
-
-    PaletteTable saved_{};
 };
 
 void PixelByPixel(Canvas& c, const RowCase& row) {
