@@ -39,14 +39,6 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-// Columns Left..Right-1 of some rows, in one colour.
-struct TColorRun {
-    int Left = 0;
-    int Right = 0;
-    TColor Color = 0;
-    friend bool operator==(const TColorRun&, const TColorRun&) = default;
-};
-
 // Left and Top inside; Right and Bottom one past the last column and row, as FillRect treats them.
 struct TRect {
     int Left = 0;
@@ -109,15 +101,6 @@ public:
     virtual TColor GetPixel(int x, int y) const = 0;
     // Fills Left..Right-1 × Top..Bottom-1 with the brush colour.
     virtual void FillRect(const TRect& rect) = 0;
-    // Rows top..bottom-1 over the columns of each run in the run's colour: exactly what SetBrushColor(the
-    // run's colour) and FillRect for each run in turn paint, the brush left in the last run's colour.
-    // Canvases that can paint such a strip a row at a time do so.
-    virtual void FillRuns(int top, int bottom, std::span<const TColorRun> runs) {
-        for (const TColorRun& run : runs) {
-            SetBrushColor(run.Color);
-            FillRect({run.Left, top, run.Right, bottom});
-        }
-    }
     // A one-pixel frame of the same area in the brush colour.
     virtual void FrameRect(const TRect& rect) = 0;
     // Text (UTF-8) with its top-left corner at (x, y), in the font's colour.

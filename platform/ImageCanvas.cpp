@@ -470,59 +470,6 @@ void ImageCanvas::FillRect(const TRect& rect) {
     FillArea(rect.Left, rect.Top, rect.Right, rect.Bottom, Resolve(brushColor_));
 }
 
-void ImageCanvas::FillRuns(int top, int bottom, std::span<const TColorRun> runs) {
-    if (runs.empty())
-        return;
-    brushColor_ = runs.back().Color;
-    if (!Writable())
-        return;
-    const std::int64_t t = std::max(top, 0);
-    const std::int64_t b = std::min(bottom, height_);
-    if (b <= t)
-        return;
-    // The runs held to the picture, their colours resolved. FillRect would make the index plane at the
-    // first palette colour; plain colours painted before it leave the zeros the plane starts with.
-    std::vector<RunSpan>& spans = runSpans_;
-    spans.clear();
-    bool withIndexes = !indexes_.empty();
-    const std::uint32_t* paletteRgb = nullptr;
-    std::int64_t left = width_, right = 0;
-    for (const TColorRun& run : runs) {
-        const std::int64_t l = std::max(run.Left, 0);
-        const std::int64_t r = std::min(run.Right, width_);
-        if (r <= l)
-            continue;
-        Ink ink{ToQRgb(run.Color & 0xFFFFFF), 0};
-        if (IsPaletteIndexColor(run.Color)) {
-            if (!paletteRgb)
-                paletteRgb = PaletteRgb();
-            const int index = PaletteIndexOf(run.Color);
-            ink = {paletteRgb[index], std::uint16_t(index + 1)};
-            withIndexes = true;
-        }
-        spans.push_back({l, r, ink});
-        left = std::min(left, l);
-        right = std::max(right, r);
-    }
-    if (spans.empty())
-        return;
-    if (withIndexes)
-        EnsureIndexPlane();
-    // Row by row, each row's runs in their order: a later run paints over an earlier one, as it would.
-    const std::size_t w = std::size_t(width_);
-    for (std::int64_t y = t; y < b; ++y) {
-        std::uint32_t* row = bits_ + y * stride_;
-        for (const RunSpan& s : spans)
-            FillSpan(row + s.left, std::size_t(s.right - s.left), s.ink.rgb);
-        if (withIndexes) {
-            std::uint16_t* irow = indexes_.data() + std::size_t(y) * w;
-            for (const RunSpan& s : spans)
-                FillSpan(irow + s.left, std::size_t(s.right - s.left), s.ink.index);
-        }
-    }
-    Touch(left, t, right, b);
-}
-
 void ImageCanvas::FrameRect(const TRect& r) {
     if (r.Right <= r.Left || r.Bottom <= r.Top)
         return;

@@ -57,7 +57,6 @@ public:
     void SetPaletteRow(int x, int y, std::span<const std::uint8_t> entries) override;
     TColor GetPixel(int x, int y) const override;
     void FillRect(const TRect& rect) override;
-    void FillRuns(int top, int bottom, std::span<const TColorRun> runs) override;
     void FrameRect(const TRect& rect) override;
     void TextOut(int x, int y, const std::string& text) override;
     int TextWidth(const std::string& text) override;
@@ -138,12 +137,6 @@ private:
     // PaletteRgb's copy of the logical palette and its entries as pixels (empty until first needed).
     PaletteTable paletteSeen_{};
     std::vector<std::uint32_t> paletteRgb_;
-    // FillRuns' runs held to the picture, their colours resolved once per call.
-    struct RunSpan {
-        std::int64_t left, right;
-        Ink ink;
-    };
-    std::vector<RunSpan> runSpans_;
 
     TColor penColor_ = clBlack;
     int penWidth_ = 1;

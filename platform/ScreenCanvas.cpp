@@ -112,11 +112,6 @@ void ScreenCanvas::FillRect(const TRect& rect) {
     Show();
 }
 
-void ScreenCanvas::FillRuns(int top, int bottom, std::span<const TColorRun> runs) {
-    back_.FillRuns(top, bottom, runs);
-    Show();
-}
-
 void ScreenCanvas::FrameRect(const TRect& rect) {
     back_.FrameRect(rect);
     Show();

@@ -62,7 +62,6 @@ public:
     void SetPaletteRow(int x, int y, std::span<const std::uint8_t> entries) override;
     TColor GetPixel(int x, int y) const override { return back_.GetPixel(x, y); }
     void FillRect(const TRect& rect) override;
-    void FillRuns(int top, int bottom, std::span<const TColorRun> runs) override;
     void FrameRect(const TRect& rect) override;
     void TextOut(int x, int y, const std::string& text) override;
     int TextWidth(const std::string& text) override { return back_.TextWidth(text); }

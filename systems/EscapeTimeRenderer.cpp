@@ -1,7 +1,13 @@
 #include "systems/EscapeTimeRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/ColorCycler.h"
 #include "core/GraphSettings.h"
@@ -72,27 +78,88 @@ void TEscapeTimeRenderer::AfterEvents() {
 }
 
 void TEscapeTimeRenderer::AddBlock(int left, int right, int top, int bottom, int slot) {
-    blocksTop_ = top;
-    blocksBottom_ = bottom;
-    blockRuns_.push_back({left, right, PaletteIndexColor(slot)});
+    const std::size_t width = static_cast<std::size_t>(g_.Right - g_.Left);
+    const int from = left - g_.Left - 1;
+    const int to = right - g_.Left - 1;
+    if (to <= from)
+        return;
+    const int r0 = top - g_.Top;
+    const int r1 = bottom - g_.Top;
+    // Most blocks are a few pixels wide: stores of eight and four bytes, not a library call a row.
+    const std::size_t n = static_cast<std::size_t>(to - from);
+    const std::uint64_t eight = 0x0101010101010101u * static_cast<std::uint8_t>(slot);
+    for (int r = r0; r < r1; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r);
+        std::uint8_t* p = coarse_.data() + at * width + static_cast<std::size_t>(from);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            std::memcpy(p + i, &eight, 8);
+        if (i + 4 <= n) {
+            std::memcpy(p + i, &eight, 4);
+            i += 4;
+        }
+        for (; i < n; ++i)
+            p[i] = static_cast<std::uint8_t>(slot);
+        pendingFrom_[at] = std::min(pendingFrom_[at], from);
+        pendingTo_[at] = std::max(pendingTo_[at], to);
+    }
+    pendingTop_ = std::min(pendingTop_, r0);
+    pendingBottom_ = std::max(pendingBottom_, r1);
 }
 
-void TEscapeTimeRenderer::PaintBlocks() {
-    if (blockRuns_.empty())
+void TEscapeTimeRenderer::PaintCoarse() {
+    for (int r = pendingTop_; r < pendingBottom_; ++r)
+        PaintCoarseRow(r);
+    pendingTop_ = g_.Bottom - g_.Top;
+    pendingBottom_ = 0;
+}
+
+// The columns between the pending blocks of a row hold what the canvases have already.
+void TEscapeTimeRenderer::PaintCoarseRow(int r) {
+    const std::size_t at = static_cast<std::size_t>(r);
+    const int from = pendingFrom_[at];
+    const int to = pendingTo_[at];
+    if (from >= to)
         return;
+    const std::size_t width = static_cast<std::size_t>(g_.Right - g_.Left);
+    const std::span<const std::uint8_t> slots(coarse_.data() + at * width + static_cast<std::size_t>(from),
+                                              static_cast<std::size_t>(to - from));
     for (Canvas* c : {canvas1_, canvas2_})
         if (c)
-            c->FillRuns(blocksTop_, blocksBottom_, blockRuns_);
-    blockRuns_.clear();
+            c->SetPaletteRow(g_.Left + 1 + from, g_.Top + r, slots);
+    pendingFrom_[at] = static_cast<std::int32_t>(width);
+    pendingTo_[at] = 0;
 }
 
 void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX,
                                    long double y, int count) {
     if (count <= 0)
         return;
+    // A row painted over the whole of its pending coarse part needs that part no more; a shorter one
+    // (the drawing ends in it) shows it beyond its last pixel.
+    const int r = row - g_.Top;
+    if (r >= pendingTop_ && r < pendingBottom_) {
+        if (pendingTo_[static_cast<std::size_t>(r)] > count)
+            PaintCoarseRow(r);
+        pendingFrom_[static_cast<std::size_t>(r)] = g_.Right - g_.Left;
+        pendingTo_[static_cast<std::size_t>(r)] = 0;
+        if (r == pendingTop_)
+            pendingTop_ = r + 1;
+    }
     rowEntries_.resize(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k)
-        rowEntries_[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(rowSlots[k]);
+    std::uint8_t* entries = rowEntries_.data();
+    int k = 0;
+#if defined(__SSE2__)
+    // Sixteen slots at a time; they lie in 0..255, so the saturating packs keep them as they are.
+    for (; k + 16 <= count; k += 16) {
+        const auto* in = reinterpret_cast<const __m128i*>(rowSlots + k);
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + k), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; k < count; ++k)
+        entries[k] = static_cast<std::uint8_t>(rowSlots[k]);
     const std::span<const std::uint8_t> slots(rowEntries_);
     for (Canvas* c : {canvas1_, canvas2_})
         if (c)

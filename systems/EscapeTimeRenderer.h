@@ -69,10 +69,16 @@ private:
     // False when the plot has no width or height.
     bool Begin();
     void RealizePalette();
-    // The blocks of a strip of a coarse pass wait in blockRuns_ (rows top..bottom) and are painted a
-    // row at a time at the strip's end, before every event pass that may come, and when the drawing ends.
+    // The coarse passes paint into coarse_, a palette slot for each pixel of the plot; the canvases get
+    // it only before an event pass (the only time the window can show them) and when the drawing ends
+    // or stops, and then only the rows the fine stage has not painted over. What an event pass or the
+    // end finds on the canvases is what painting every block at once would have left there, but a
+    // pixel is written to the canvases once, not once a pass.
     void AddBlock(int left, int right, int top, int bottom, int slot);
-    void PaintBlocks();
+    // Puts every pending part of the coarse picture on the canvases.
+    void PaintCoarse();
+    // Puts the pending part of plot row `r` (0 = top) on the canvases.
+    void PaintCoarseRow(int r);
     void CoarsePassDone(int pass, std::int32_t passes);
     void RowDone(int row);
     // Pending window messages, the stop request, and what an event pass may have changed.
@@ -106,9 +112,12 @@ private:
     TColor brush1_ = clWhite;
     TColor brush2_ = clWhite;
     Geometry g_;
-    std::vector<TColorRun> blockRuns_;
+    std::vector<std::uint8_t> coarse_;
+    // For each plot row, its columns [from, to) whose coarse pixels the canvases do not have yet; the
+    // rows with such columns lie in [pendingTop_, pendingBottom_).
+    std::vector<std::int32_t> pendingFrom_, pendingTo_;
+    int pendingTop_ = 0, pendingBottom_ = 0;
     std::vector<std::uint8_t> rowEntries_; // PaintRow's slots as palette entries
-    int blocksTop_ = 0, blocksBottom_ = 0;
     TDrawingLoop loop_;
     FpGuard guard_;
 };
@@ -138,6 +147,13 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
     // of the same index as the one it lies in is that colour already and needs no painting.
     std::vector<std::int32_t> previous, current;
     int previousSize = 0, previousColumns = 0;
+    if (!sizes.empty()) {
+        coarse_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        pendingFrom_.assign(static_cast<std::size_t>(height), width);
+        pendingTo_.assign(static_cast<std::size_t>(height), 0);
+        pendingTop_ = height;
+        pendingBottom_ = 0;
+    }
     try {
         for (std::size_t pass = 0; pass < sizes.size(); ++pass) {
             const int b = sizes[pass];
@@ -170,10 +186,9 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
                     current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
                             static_cast<std::size_t>(i)] = slot;
                     if (NextProcessPasses()) [[unlikely]]
-                        PaintBlocks();
+                        PaintCoarse();
                     AfterPoint();
                 }
-                PaintBlocks();
             }
             previous.swap(current);
             previousSize = b;
@@ -182,7 +197,7 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
         }
     } catch (...) {
         // The blocks before the one that ended the drawing stand, as they would painted one by one.
-        PaintBlocks();
+        PaintCoarse();
         throw;
     }
 
@@ -235,57 +250,65 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
         }
         return to; // they were not ours: an event handler left them
     };
-    for (int row = g.Top; row < g.Bottom; ++row) {
-        const long double y = RowY(row);
-        const std::int32_t* samples = sampleRow(row);
-        int verified = 0;      // pixels known to be free of faults
-        int done = 0;          // pixels computed
-        bool noNumber = false; // pixel `done` has no index
-        try {
-            for (int k = 0; k < width; ++k) {
-                if (samples && sampleColumn[static_cast<std::size_t>(k)] >= 0) {
-                    rowSlots[static_cast<std::size_t>(k)] =
-                        samples[static_cast<std::size_t>(sampleColumn[static_cast<std::size_t>(k)])];
-                    done = k + 1;
-                    continue;
-                }
-                const std::int32_t index = indexOf(columnX[static_cast<std::size_t>(k)], y, false);
-                if (index == NoIndex) [[unlikely]] {
-                    noNumber = true;
-                    break;
-                }
-                rowSlots[static_cast<std::size_t>(k)] = PaletteSlot(index);
-                done = k + 1;
-                if (loop_.PumpEvents()) {
-                    // The flags now mix this row's faults with what the event handlers left.
-                    verified = verifiedEnd(y, verified, done);
-                    if (verified < done)
+    // The rows the fine stage has not reached keep the coarse picture, on every way out.
+    try {
+        for (int row = g.Top; row < g.Bottom; ++row) {
+            const long double y = RowY(row);
+            const std::int32_t* samples = sampleRow(row);
+            int verified = 0;      // pixels known to be free of faults
+            int done = 0;          // pixels computed
+            bool noNumber = false; // pixel `done` has no index
+            try {
+                for (int k = 0; k < width; ++k) {
+                    if (samples && sampleColumn[static_cast<std::size_t>(k)] >= 0) {
+                        rowSlots[static_cast<std::size_t>(k)] =
+                            samples[static_cast<std::size_t>(sampleColumn[static_cast<std::size_t>(k)])];
+                        done = k + 1;
+                        continue;
+                    }
+                    const std::int32_t index = indexOf(columnX[static_cast<std::size_t>(k)], y, false);
+                    if (index == NoIndex) [[unlikely]] {
+                        noNumber = true;
                         break;
-                    AfterEvents();
+                    }
+                    rowSlots[static_cast<std::size_t>(k)] = PaletteSlot(index);
+                    done = k + 1;
+                    if (pendingTop_ < pendingBottom_ && NextProcessPasses()) [[unlikely]]
+                        PaintCoarse();
+                    if (loop_.PumpEvents()) {
+                        // The flags now mix this row's faults with what the event handlers left.
+                        verified = verifiedEnd(y, verified, done);
+                        if (verified < done)
+                            break;
+                        AfterEvents();
+                    }
+                    if (StopDrawingFlag) [[unlikely]]
+                        break;
                 }
-                if (StopDrawingFlag) [[unlikely]]
-                    break;
+                if (verified < done || noNumber)
+                    verified = verifiedEnd(y, verified, done);
+            } catch (...) {
+                // The picture keeps what was computed before; an earlier fault of the row goes first.
+                const int end = verifiedEnd(y, verified, done);
+                PaintRow(row, rowSlots.data(), columnX.data(), y, end);
+                if (end < done)
+                    CheckFpFaults();
+                throw;
             }
-            if (verified < done || noNumber)
-                verified = verifiedEnd(y, verified, done);
-        } catch (...) {
-            // The picture keeps what was computed before; an earlier fault of the row goes first.
-            const int end = verifiedEnd(y, verified, done);
-            PaintRow(row, rowSlots.data(), columnX.data(), y, end);
-            if (end < done)
+            PaintRow(row, rowSlots.data(), columnX.data(), y, verified);
+            if (verified < done)
                 CheckFpFaults();
-            throw;
+            if (noNumber) {
+                // The flags are clear: what the orbit raised on its way to not a number tells its error.
+                FpKeep(indexOf(columnX[static_cast<std::size_t>(done)], y, false));
+                Fault();
+            }
+            TDrawingLoop::TestStop();
+            RowDone(row - g.Top + 1);
         }
-        PaintRow(row, rowSlots.data(), columnX.data(), y, verified);
-        if (verified < done)
-            CheckFpFaults();
-        if (noNumber) {
-            // The flags are clear: what the orbit raised on its way to not a number tells its error.
-            FpKeep(indexOf(columnX[static_cast<std::size_t>(done)], y, false));
-            Fault();
-        }
-        TDrawingLoop::TestStop();
-        RowDone(row - g.Top + 1);
+    } catch (...) {
+        PaintCoarse();
+        throw;
     }
 }
 

@@ -25,7 +25,6 @@
 #include "platform/Extended.h"
 #include "platform/FpGuard.h"
 #include "platform/Pump.h"
-#include "platform/RecordingCanvas.h"
 
 namespace tv::testing {
 namespace {
@@ -372,22 +371,6 @@ TEST_F(JuliaTest, CoarseBlockSizesFollowThePlotWidth) {
 }
 
 // The gauge's values and how many canvas calls had been recorded at each.
-struct PassLog {
-    std::vector<std::int32_t> progress;
-    std::vector<std::size_t> linesAt;
-};
-
-// Fills of the recording canvas as (width, height) up to line `end`, from line `begin`.
-std::vector<std::pair<int, int>> Fills(const RecordingCanvas& canvas, std::size_t begin, std::size_t end) {
-    std::vector<std::pair<int, int>> fills;
-    for (std::size_t i = begin; i < end; ++i) {
-        int l = 0, t = 0, r = 0, b = 0;
-        if (std::sscanf(canvas.Lines()[i].c_str(), "fill %d,%d,%d,%d", &l, &t, &r, &b) == 4)
-            fills.emplace_back(r - l, b - t);
-    }
-    return fills;
-}
-
 TEST_F(JuliaTest, CoarsePassesByPlotWidthAndTheFirstStandsBeforeTheFineStage) {
     struct Case {
         int width;
@@ -405,53 +388,40 @@ TEST_F(JuliaTest, CoarsePassesByPlotWidthAndTheFirstStandsBeforeTheFineStage) {
         SCOPED_TRACE(c.width);
         TJuliaSystem s;
         SetPlot(0, 0, c.width, height);
-        RecordingCanvas recorder(Width, Height);
-        PassLog log;
-        bool checkedFirst = false;
+        picture.Resize(Width, Height);
+        // An event pass at every look of the pump, so that the canvases show every block at once.
+        std::int64_t now = 0;
+        SetPumpClock([&] { return now += 20'000'000; });
+        const long double dx = (s.CurAxis[1]->Max - s.CurAxis[1]->Min) / c.width;
+        const long double dy = (s.CurAxis[2]->Max - s.CurAxis[2]->Min) / height;
+        std::vector<std::int32_t> progress;
+        std::vector<bool> passStood;
         gauge.OnProgress = [&](std::int32_t value) {
-            log.progress.push_back(value);
-            log.linesAt.push_back(recorder.Lines().size());
-            if (log.progress.size() == 1 && !c.blocks.empty()) {
-                // The first rough picture covers the whole plot, one colour per block.
-                const int b = c.blocks[0];
-                checkedFirst =
-                    PictureMatches(picture, 1, 0, c.width, height,
-                                   [&](int x, int y) {
-                                       return picture.PaletteIndexAt(1 + (x - 1) / b * b, y / b * b);
-                                   }) &&
-                    PictureMatches(picture, 1, 0, c.width, height, [&](int x, int y) {
-                        return picture.PaletteIndexAt(x, y) >= 0 ? picture.PaletteIndexAt(x, y) : 999;
-                    });
-            }
+            progress.push_back(value);
+            const std::size_t pass = progress.size() - 1;
+            if (pass >= c.blocks.size())
+                return;
+            // Each rough picture covers the whole plot, its blocks of its size in the colour of their
+            // top-left corner's point, the block lying right of it and below.
+            const int b = c.blocks[pass];
+            passStood.push_back(PictureMatches(picture, 1, 0, std::min(c.width + 1, Width), height, [&](int x, int y) {
+                const int px = (x - 1) / b * b, py = y / b * b;
+                return PaletteSlot(s.EscapeIndex(s.CurAxis[1]->Min + static_cast<long double>(px) * dx,
+                                                 s.CurAxis[2]->Max - static_cast<long double>(py) * dy, true));
+            }));
         };
         s.SetScale();
-        ASSERT_EQ(s.Draw(&recorder, &picture), 1);
+        ASSERT_EQ(s.Draw(&screen, &picture), 1);
         gauge.OnProgress = nullptr;
+        SetPumpClock({});
 
         const std::size_t passes = c.blocks.size();
-        ASSERT_GE(log.progress.size(), passes + height);
-        EXPECT_EQ(std::vector<std::int32_t>(log.progress.begin(), log.progress.begin() + passes),
-                  c.coarseProgress);
-        for (std::size_t p = 0; p < passes; ++p) {
-            const int b = c.blocks[p];
-            const auto fills = Fills(recorder, p == 0 ? 0 : log.linesAt[p - 1], log.linesAt[p]);
-            if (p == 0) {
-                EXPECT_GE(fills.size(), static_cast<std::size_t>((c.width / b) * (height / b)));
-            }
-            for (const auto& [w, h] : fills) {
-                EXPECT_TRUE(w == b || w == c.width % b - 1 || w == c.width % b) << "pass " << p << ": " << w;
-                EXPECT_TRUE(h == b || h == height % b) << "pass " << p << ": " << h;
-            }
-        }
-        if (passes > 0) {
-            EXPECT_TRUE(checkedFirst);
-        }
-        // Then the fine stage: rows of one pixel's height, the second half of the gauge row by row.
-        for (const auto& [w, h] :
-             Fills(recorder, passes == 0 ? 0 : log.linesAt[passes - 1], recorder.Lines().size()))
-            EXPECT_EQ(h, 1);
-        EXPECT_EQ(log.progress[passes], 50 + 50 / height);
-        EXPECT_EQ(log.progress.back(), 100);
+        ASSERT_GE(progress.size(), passes + height);
+        EXPECT_EQ(std::vector<std::int32_t>(progress.begin(), progress.begin() + passes), c.coarseProgress);
+        EXPECT_EQ(passStood, std::vector<bool>(passes, true));
+        // Then the fine stage, the second half of the gauge row by row.
+        EXPECT_EQ(progress[passes], 50 + 50 / height);
+        EXPECT_EQ(progress.back(), 100);
         EXPECT_TRUE(MatchesCounts(s));
     }
 }
@@ -769,58 +739,109 @@ TEST_F(JuliaTest, FaultsOfOthersAreNotBlamedOnThePicture) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-TEST_F(JuliaTest, EveryEventPassOfTheCoarseStageShowsEveryBlockComputedBeforeIt) {
-    // The blocks of a strip are painted together; an event pass never comes between a block's sample and
-    // its painting. The plane is the pixel grid itself (one unit a pixel, x rightwards, -y downwards),
-    // and a sample's index tells the largest block size its point is a corner of: a sample of a pass
-    // always differs from the block it lies in, so every computed sample paints its block.
-    SetPlot(0, 0, 160, 100); // blocks of 16, 8 and 4
+TEST_F(JuliaTest, EveryEventPassAndEveryEndShowsThePictureAsIfPaintedBlockByBlock) {
+    // The canvases may lag behind the computation, but not where the window can look: at every event
+    // pass, and when the drawing ends or stops, both show what painting every coarse block the moment its
+    // sample is computed, and every fine row once it is done, would have left. The plane is the pixel grid
+    // itself (one unit a pixel, x rightwards, -y downwards), and a sample's index tells the largest block
+    // size its point is a corner of: a sample of a pass always differs from the block it lies in.
+    constexpr int width = 160, height = 100; // blocks of 16, 8 and 4
+    SetPlot(0, 0, width, height);
     TJuliaSystem s;
     s.CurAxis[1]->Min = 0;
-    s.CurAxis[1]->Max = 160;
-    s.CurAxis[2]->Min = -100;
+    s.CurAxis[1]->Max = width;
+    s.CurAxis[2]->Min = -height;
     s.CurAxis[2]->Max = 0;
     s.SetScale();
-    const auto index = [](long double x, long double y, bool) {
+    const auto index = [](long double x, long double y) {
         const auto on = [&](int b) { return std::fmod(x, b) == 0 && std::fmod(y, b) == 0; };
         return on(16) ? 3 : on(8) ? 2 : on(4) ? 1 : 5;
     };
+    std::vector<int> finalAt; // the finished picture
+    for (int y = 0; y < height; ++y)
+        for (int x = 1; x <= width; ++x)
+            finalAt.push_back(index(x, -y));
     struct Case {
         const char* name;
         std::int64_t nanosecondsPerLook; // how far the pump's clock moves at each look
+        int stopRow, stopColumn;         // Esc at this fine-stage pixel; -1 for none
     };
-    // Looks now and then, so that blocks gather between them; a look at every step.
-    for (const Case c : {Case{"blocks gather", 900'000}, Case{"a look at every step", 2'000'000}}) {
+    // Looks now and then, so that blocks gather between them; a look at every step; Esc in the middle
+    // of a fine row, once with event passes, once on a clock that stands still, so that the whole
+    // rough picture is still to be painted when the drawing stops.
+    for (const Case c :
+         {Case{"blocks gather", 900'000, -1, -1}, Case{"a look at every step", 2'000'000, -1, -1},
+          Case{"Esc in the fine stage", 900'000, 61, 50}, Case{"Esc before any event pass", 0, 61, 50}}) {
         SCOPED_TRACE(c.name);
-        RecordingCanvas recorder(Width, Height);
+        screen.Resize(Width, Height);
+        picture.Resize(Width, Height);
+        // The palette entry that painting one by one leaves at plot pixel (x, y), x = 1 .. width.
+        std::vector<int> rough(static_cast<std::size_t>(width) * height, -1);
+        const auto roughAt = [&](int x, int y) -> int& {
+            return rough[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x - 1)];
+        };
+        int b = 16;           // the block size of the pass being computed
+        int fineRow = -1;     // the row of the fine pixel computed last: the rows above it are done
+        int stoppedAfter = 0; // the columns of the stop row painted fine
+        const auto expected = [&](int x, int y) {
+            const bool fine = y < fineRow || (y == fineRow && x <= stoppedAfter);
+            return fine ? finalAt[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x - 1)]
+                        : roughAt(x, y);
+        };
         std::int64_t now = 0;
         SetPumpClock([&] { return now += c.nanosecondsPerLook; });
         long samples = 0;
-        bool coarse = true;
-        int passes = 0;
+        int coarsePasses = 0, finePasses = 0;
         QTimer pass;
         QObject::connect(&pass, &QTimer::timeout, [&] {
-            if (!coarse)
-                return;
-            ++passes;
-            EXPECT_EQ(static_cast<long>(recorder.Count("fill")), samples);
+            ++(fineRow < 0 ? coarsePasses : finePasses);
+            ASSERT_TRUE(PictureMatches(screen, 1, 0, width + 1, height, expected)) << "screen";
+            ASSERT_TRUE(PictureMatches(picture, 1, 0, width + 1, height, expected)) << "picture";
         });
         pass.start(0);
-        gauge.OnProgress = [&](std::int32_t value) { coarse = value < 50; };
+        gauge.OnProgress = [&](std::int32_t value) {
+            if (value < 50)
+                b /= 2;
+        };
+        bool stopped = false;
         {
-            TEscapeTimeRenderer renderer(s, &recorder, &picture);
-            renderer.Render([&](long double x, long double y, bool stage) {
-                if (stage)
-                    ++samples;
-                return index(x, y, stage);
-            });
+            TEscapeTimeRenderer renderer(s, &screen, &picture);
+            try {
+                renderer.Render([&](long double x, long double y, bool coarse) {
+                    const int px = static_cast<int>(x), py = static_cast<int>(-y);
+                    if (coarse) {
+                        ++samples;
+                        for (int row = py; row < std::min(py + b, height); ++row)
+                            for (int col = px + 1; col <= std::min(px + b, width); ++col)
+                                roughAt(col, row) = index(x, y);
+                    } else {
+                        fineRow = py;
+                        if (py == c.stopRow && px == c.stopColumn)
+                            StopDrawingFlag = true;
+                    }
+                    return index(x, y);
+                });
+            } catch (const EStopDrawing&) {
+                // The pixel computed when Esc was seen is painted, nothing after it.
+                stopped = true;
+                stoppedAfter = c.stopColumn;
+            }
         }
         pass.stop();
         gauge.OnProgress = nullptr;
         SetPumpClock({});
-        EXPECT_GT(passes, 2);
         EXPECT_EQ(samples, 41 * 26);
-        EXPECT_EQ(static_cast<long>(recorder.Count("fill")), samples);
+        if (c.nanosecondsPerLook > 0) {
+            EXPECT_GT(coarsePasses, 2);
+            EXPECT_GT(finePasses, 2);
+        } else {
+            EXPECT_EQ(coarsePasses + finePasses, 0);
+        }
+        EXPECT_EQ(stopped, c.stopRow >= 0);
+        if (!stopped)
+            fineRow = height;
+        EXPECT_TRUE(PictureMatches(screen, 1, 0, width + 1, height, expected)) << "screen at the end";
+        EXPECT_TRUE(PictureMatches(picture, 1, 0, width + 1, height, expected)) << "picture at the end";
     }
 }
 
