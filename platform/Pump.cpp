@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <time.h>
+#include <utility>
 
 namespace tv {
 
@@ -45,7 +46,27 @@ PumpState& State() {
     return state;
 }
 
+PaintBeforeEventPasses*& Painter() {
+    static PaintBeforeEventPasses* painter = nullptr;
+    return painter;
+}
+
+} // namespace
+
+PaintBeforeEventPasses::PaintBeforeEventPasses(std::function<void()> paint)
+    : paint_(std::move(paint)), outer_(Painter()) {
+    Painter() = this;
+}
+
+PaintBeforeEventPasses::~PaintBeforeEventPasses() {
+    Painter() = outer_;
+}
+
+namespace {
+
 void Pass(PumpState& s) {
+    if (PaintBeforeEventPasses* painter = Painter())
+        painter->Paint();
     s.looked = false;
     // Marked before processing: a handler that runs a loop of its own does not pass again at once.
     s.lastPass = s.Now();

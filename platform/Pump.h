@@ -39,6 +39,24 @@ inline bool NextProcessPasses() {
 // Processes pending window events now (a status text must show before a long operation starts, ...).
 void ProcessMessagesNow();
 
+// While it lives, `paint` runs right before every event pass, wherever the pass is made from (the loop's
+// own pump call or one deep inside a long computation): a drawing that keeps its painting back puts it on
+// the canvases then, the only time the window can show them. The innermost one runs; the one before it
+// comes back when it ends.
+class PaintBeforeEventPasses {
+public:
+    explicit PaintBeforeEventPasses(std::function<void()> paint);
+    ~PaintBeforeEventPasses();
+    PaintBeforeEventPasses(const PaintBeforeEventPasses&) = delete;
+    PaintBeforeEventPasses& operator=(const PaintBeforeEventPasses&) = delete;
+
+    void Paint() const { paint_(); }
+
+private:
+    std::function<void()> paint_;
+    PaintBeforeEventPasses* outer_;
+};
+
 // The number of event passes made so far (drawing loops compare it at every step).
 inline std::uint64_t PumpPasses() {
     return pump_detail::passes;

@@ -70,9 +70,9 @@ private:
     bool Begin();
     void RealizePalette();
     // The coarse passes paint into coarse_, a palette slot for each pixel of the plot; the canvases get
-    // it only before an event pass (the only time the window can show them) and when the drawing ends
-    // or stops, and then only the rows the fine stage has not painted over. What an event pass or the
-    // end finds on the canvases is what painting every block at once would have left there, but a
+    // it only right before an event pass (the only time the window can show them) and when the drawing
+    // ends or stops, and then only the rows the fine stage has not painted over. What an event pass or
+    // the end finds on the canvases is what painting every block at once would have left there, but a
     // pixel is written to the canvases once, not once a pass.
     void AddBlock(int left, int right, int top, int bottom, int slot);
     // Puts every pending part of the coarse picture on the canvases.
@@ -95,6 +95,23 @@ private:
     // time, and leaves the system's point at the last of them (world x of each pixel in columnX, world y).
     void PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX, long double y,
                   int count);
+    // A fine row: the world x of each pixel, the row's world y, the coarse samples of the row with the
+    // sample column of each pixel (null for none), and the slots computed.
+    struct FineRow {
+        const long double* ColumnX;
+        long double Y;
+        const std::int32_t* Samples;
+        const std::int32_t* SampleColumn;
+        std::int32_t* Slots;
+    };
+    enum class RowStop { End, Events, Esc, NoNumber };
+    // The pixels of a fine row from `done` on, with a pump call and a look at the stop flag after each
+    // one computed, until the row ends, an event pass was made, Esc was pressed or an orbit turned into
+    // not a number (that pixel not done). `done` follows every pixel, for an exception that leaves in
+    // the middle. A function of its own, so that its few values stay in registers around the orbit.
+    template <class IndexOf>
+    [[gnu::noinline]] static RowStop ComputeRow(IndexOf& indexOf, const FineRow& row, int width, int& done,
+                                                TDrawingLoop& loop);
     // Whether two numbers are the same to the last bit (and sign).
     static bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
     // Whether a computation raised a fault since the flags were last cleared.
@@ -133,6 +150,7 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
     };
     if (!Begin())
         return;
+    const PaintBeforeEventPasses painter([this] { PaintCoarse(); });
     const Geometry g = g_;
     const int width = g.Right - g.Left;
     const int height = g.Bottom - g.Top;
@@ -185,8 +203,6 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
                     }
                     current[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
                             static_cast<std::size_t>(i)] = slot;
-                    if (NextProcessPasses()) [[unlikely]]
-                        PaintCoarse();
                     AfterPoint();
                 }
             }
@@ -259,29 +275,19 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
             int done = 0;          // pixels computed
             bool noNumber = false; // pixel `done` has no index
             try {
-                for (int k = 0; k < width; ++k) {
-                    if (samples && sampleColumn[static_cast<std::size_t>(k)] >= 0) {
-                        rowSlots[static_cast<std::size_t>(k)] =
-                            samples[static_cast<std::size_t>(sampleColumn[static_cast<std::size_t>(k)])];
-                        done = k + 1;
-                        continue;
-                    }
-                    const std::int32_t index = indexOf(columnX[static_cast<std::size_t>(k)], y, false);
-                    if (index == NoIndex) [[unlikely]] {
+                const FineRow fine{columnX.data(), y, samples, samples ? sampleColumn.data() : nullptr,
+                                   rowSlots.data()};
+                for (;;) {
+                    const RowStop stop = ComputeRow(indexOf, fine, width, done, loop_);
+                    if (stop == RowStop::NoNumber)
                         noNumber = true;
+                    if (stop != RowStop::Events)
                         break;
-                    }
-                    rowSlots[static_cast<std::size_t>(k)] = PaletteSlot(index);
-                    done = k + 1;
-                    if (pendingTop_ < pendingBottom_ && NextProcessPasses()) [[unlikely]]
-                        PaintCoarse();
-                    if (loop_.PumpEvents()) {
-                        // The flags now mix this row's faults with what the event handlers left.
-                        verified = verifiedEnd(y, verified, done);
-                        if (verified < done)
-                            break;
-                        AfterEvents();
-                    }
+                    // The flags now mix this row's faults with what the event handlers left.
+                    verified = verifiedEnd(y, verified, done);
+                    if (verified < done)
+                        break;
+                    AfterEvents();
                     if (StopDrawingFlag) [[unlikely]]
                         break;
                 }
@@ -310,6 +316,30 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
         PaintCoarse();
         throw;
     }
+}
+
+template <class IndexOf>
+TEscapeTimeRenderer::RowStop TEscapeTimeRenderer::ComputeRow(IndexOf& indexOf, const FineRow& row, int width,
+                                                             int& done, TDrawingLoop& loop) {
+    const long double y = row.Y;
+    for (int k = done; k < width; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k);
+        if (row.Samples && row.SampleColumn[at] >= 0) {
+            row.Slots[at] = row.Samples[static_cast<std::size_t>(row.SampleColumn[at])];
+            done = k + 1;
+            continue;
+        }
+        const std::int32_t index = indexOf(row.ColumnX[at], y, false);
+        if (index == NoIndex) [[unlikely]]
+            return RowStop::NoNumber;
+        row.Slots[at] = PaletteSlot(index);
+        done = k + 1;
+        if (loop.PumpEvents()) [[unlikely]]
+            return RowStop::Events;
+        if (StopDrawingFlag) [[unlikely]]
+            return RowStop::Esc;
+    }
+    return RowStop::End;
 }
 
 } // namespace tv

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,38 @@ TEST_F(PumpTest, NextProcessPassesForetellsThePassWithoutAnExtraLook) {
     EXPECT_GT(asked.first.size(), 20u);
     EXPECT_EQ(asked.first, plain.first);
     EXPECT_EQ(asked.second, plain.second);
+}
+
+// The painting kept back runs before every pass and only then, before the events are delivered, and
+// the innermost one in force runs.
+TEST_F(PumpTest, PaintingBeforeEventPassesRunsRightBeforeEachPass) {
+    std::vector<std::string> log;
+    const auto paint = [&](std::string name) {
+        return [&log, &receiver = receiver, name] {
+            log.push_back(name + " with " + std::to_string(receiver.delivered) + " delivered");
+        };
+    };
+    {
+        const PaintBeforeEventPasses outer(paint("outer"));
+        Post();
+        for (int i = 0; i < 1000; ++i)
+            ProcessMessages();
+        EXPECT_TRUE(log.empty()) << "no pass, no painting";
+        now += 16 * kMs;
+        for (int i = 0; i < 1000 && receiver.delivered == 0; ++i)
+            ProcessMessages();
+        {
+            const PaintBeforeEventPasses inner(paint("inner"));
+            Post();
+            ProcessMessagesNow();
+        }
+        Post();
+        ProcessMessagesNow();
+    }
+    ProcessMessagesNow();
+    EXPECT_EQ(log, (std::vector<std::string>{"outer with 0 delivered", "inner with 1 delivered",
+                                             "outer with 2 delivered"}));
+    EXPECT_EQ(receiver.delivered, 3);
 }
 
 TEST_F(PumpTest, ProcessMessagesNowDoesNotWait) {

@@ -765,12 +765,14 @@ TEST_F(JuliaTest, EveryEventPassAndEveryEndShowsThePictureAsIfPaintedBlockByBloc
         const char* name;
         std::int64_t nanosecondsPerLook; // how far the pump's clock moves at each look
         int stopRow, stopColumn;         // Esc at this fine-stage pixel; -1 for none
+        bool pumpInside = false;         // the index pumps too, as a long orbit does at its checkpoints
     };
-    // Looks now and then, so that blocks gather between them; a look at every step; Esc in the middle
-    // of a fine row, once with event passes, once on a clock that stands still, so that the whole
-    // rough picture is still to be painted when the drawing stops.
+    // Looks now and then, so that blocks gather between them; a look at every step; passes made from
+    // inside the index's computation; Esc in the middle of a fine row, once with event passes, once on
+    // a clock that stands still, so that the whole rough picture is still to be painted when it stops.
     for (const Case c :
          {Case{"blocks gather", 900'000, -1, -1}, Case{"a look at every step", 2'000'000, -1, -1},
+          Case{"passes from inside the orbits", 900'000, -1, -1, true},
           Case{"Esc in the fine stage", 900'000, 61, 50}, Case{"Esc before any event pass", 0, 61, 50}}) {
         SCOPED_TRACE(c.name);
         screen.Resize(Width, Height);
@@ -809,13 +811,16 @@ TEST_F(JuliaTest, EveryEventPassAndEveryEndShowsThePictureAsIfPaintedBlockByBloc
             try {
                 renderer.Render([&](long double x, long double y, bool coarse) {
                     const int px = static_cast<int>(x), py = static_cast<int>(-y);
+                    if (!coarse)
+                        fineRow = py;
+                    if (c.pumpInside)
+                        ProcessMessages();
                     if (coarse) {
                         ++samples;
                         for (int row = py; row < std::min(py + b, height); ++row)
                             for (int col = px + 1; col <= std::min(px + b, width); ++col)
                                 roughAt(col, row) = index(x, y);
                     } else {
-                        fineRow = py;
                         if (py == c.stopRow && px == c.stopColumn)
                             StopDrawingFlag = true;
                     }
