@@ -165,12 +165,12 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
     // of the same index as the one it lies in is that colour already and needs no painting.
     std::vector<std::int32_t> previous, current;
     int previousSize = 0, previousColumns = 0;
+    pendingTop_ = height;
+    pendingBottom_ = 0;
     if (!sizes.empty()) {
         coarse_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         pendingFrom_.assign(static_cast<std::size_t>(height), width);
         pendingTo_.assign(static_cast<std::size_t>(height), 0);
-        pendingTop_ = height;
-        pendingBottom_ = 0;
     }
     try {
         for (std::size_t pass = 0; pass < sizes.size(); ++pass) {
