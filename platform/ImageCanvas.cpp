@@ -57,6 +57,14 @@ void PaletteRowSpan(std::uint32_t* row, std::uint16_t* irow, const std::uint8_t*
         const __m128i entries = _mm_cvtsi64_si128(static_cast<long long>(e));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(irow + k),
                          _mm_add_epi16(_mm_unpacklo_epi8(entries, zero), one));
+        // Eight pixels of one entry (the blocks of a rough picture, the bands of a fine one) need one
+        // look-up.
+        if (e == 0x0101010101010101u * (e & 0xFF)) {
+            const __m128i same = _mm_set1_epi32(static_cast<int>(paletteRgb[e & 0xFF]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), same);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k + 4), same);
+            continue;
+        }
         const auto rgb = [&](int i) { return static_cast<int>(paletteRgb[(e >> (8 * i)) & 0xFF]); };
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_setr_epi32(rgb(0), rgb(1), rgb(2), rgb(3)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k + 4),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -30,6 +31,14 @@ std::vector<std::uint8_t> Ramp(std::size_t n, int from) {
     return entries;
 }
 
+// Runs of one entry: (entry, length) after each other.
+std::vector<std::uint8_t> Runs(std::initializer_list<std::pair<int, int>> runs) {
+    std::vector<std::uint8_t> entries;
+    for (const auto& [entry, length] : runs)
+        entries.insert(entries.end(), static_cast<std::size_t>(length), static_cast<std::uint8_t>(entry));
+    return entries;
+}
+
 const std::vector<RowCase>& Cases() {
     static const std::vector<RowCase> cases = {
         {"one pixel", 5, 1, {0}},
@@ -37,6 +46,9 @@ const std::vector<RowCase>& Cases() {
         {"eight", 3, 0, Ramp(8, 3)},
         {"nine", 0, 3, Ramp(9, 200)},
         {"the whole row", 0, 1, Ramp(W, 11)},
+        // Groups of eight of one entry (of 0 and of 255 among them) and a group whose halves differ.
+        {"runs of one entry", 0, 2, Runs({{7, 8}, {0, 8}, {3, 4}, {6, 4}, {255, 8}, {9, 1}})},
+        {"runs out of step with the groups", 1, 3, Runs({{200, 3}, {0, 13}, {4, 8}, {5, 12}})},
         {"over the left edge", -5, 2, Ramp(21, 40)},
         {"over the right edge", W - 12, 3, Ramp(17, 90)},
         {"over both edges", -3, 0, Ramp(W + 11, 7)},
