@@ -419,7 +419,6 @@ void ImageCanvas::SetPixelRow(int x, int y, std::span<const TColor> colors) {
             irow[k] = i.index;
         }
     }
-    PrefetchRow(y, column, count);
     Touch(column, y, column + std::int64_t(count), std::int64_t(y) + 1);
 }
 
@@ -435,7 +434,6 @@ void ImageCanvas::SetPaletteRow(int x, int y, std::span<const std::uint8_t> entr
     std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_ + column;
     std::uint16_t* irow = indexes_.data() + std::size_t(y) * std::size_t(width_) + std::size_t(column);
     PaletteRowSpan(row, irow, in, count, paletteRgb);
-    PrefetchRow(y, column, count);
     Touch(column, y, column + std::int64_t(count), std::int64_t(y) + 1);
 }
 
@@ -448,22 +446,6 @@ const std::uint32_t* ImageCanvas::PaletteRgb() {
             paletteRgb_[i] = ToQRgb(palette[i] & 0xFFFFFF);
     }
     return paletteRgb_.data();
-}
-
-// Rows come top to bottom, computed between one and the next.
-void ImageCanvas::PrefetchRow(int y, std::int64_t column, std::size_t count) const {
-    if (y + 1 >= height_)
-        return;
-    constexpr std::size_t line = 64;
-    const char* next = reinterpret_cast<const char*>(bits_ + std::ptrdiff_t(y + 1) * stride_ + column);
-    for (std::size_t b = 0; b < count * sizeof(std::uint32_t); b += line)
-        __builtin_prefetch(next + b, 1);
-    if (!indexes_.empty()) {
-        const char* nextIndexes = reinterpret_cast<const char*>(
-            indexes_.data() + std::size_t(y + 1) * std::size_t(width_) + std::size_t(column));
-        for (std::size_t b = 0; b < count * sizeof(std::uint16_t); b += line)
-            __builtin_prefetch(nextIndexes + b, 1);
-    }
 }
 
 TColor ImageCanvas::GetPixel(int x, int y) const {

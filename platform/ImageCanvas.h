@@ -120,8 +120,6 @@ private:
     bool RowInside(int x, int y, std::size_t size, RowPart& part);
     // The logical palette in pixel form, taken again only when it changed.
     const std::uint32_t* PaletteRgb();
-    // After painting rows up to y: the next row's pixels [column, column + count) are fetched meanwhile.
-    void PrefetchRow(int y, std::int64_t column, std::size_t count) const;
     void Touch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
     const QFont& QtFont();
 
