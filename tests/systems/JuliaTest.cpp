@@ -371,7 +371,7 @@ TEST_F(JuliaTest, CoarseBlockSizesFollowThePlotWidth) {
 }
 
 // The gauge's values and how many canvas calls had been recorded at each.
-TEST_F(JuliaTest, CoarsePassesByPlotWidthAndTheFirstStandsBeforeTheFineStage) {
+TEST_F(JuliaTest, CoarsePassesByPlotWidthEachStandingWholeBeforeTheNext) {
     struct Case {
         int width;
         std::vector<int> blocks;
@@ -404,11 +404,13 @@ TEST_F(JuliaTest, CoarsePassesByPlotWidthAndTheFirstStandsBeforeTheFineStage) {
             // Each rough picture covers the whole plot, its blocks of its size in the colour of their
             // top-left corner's point, the block lying right of it and below.
             const int b = c.blocks[pass];
-            passStood.push_back(PictureMatches(picture, 1, 0, std::min(c.width + 1, Width), height, [&](int x, int y) {
-                const int px = (x - 1) / b * b, py = y / b * b;
-                return PaletteSlot(s.EscapeIndex(s.CurAxis[1]->Min + static_cast<long double>(px) * dx,
-                                                 s.CurAxis[2]->Max - static_cast<long double>(py) * dy, true));
-            }));
+            passStood.push_back(
+                PictureMatches(picture, 1, 0, std::min(c.width + 1, Width), height, [&](int x, int y) {
+                    const int px = (x - 1) / b * b, py = y / b * b;
+                    return PaletteSlot(s.EscapeIndex(s.CurAxis[1]->Min + static_cast<long double>(px) * dx,
+                                                     s.CurAxis[2]->Max - static_cast<long double>(py) * dy,
+                                                     true));
+                }));
         };
         s.SetScale();
         ASSERT_EQ(s.Draw(&screen, &picture), 1);
