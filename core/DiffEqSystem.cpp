@@ -634,9 +634,6 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
             }
             WriteTrajectoryPoint(saver, T, &X[1], n);
 
-            // The painting gathered so far is on the canvases before an event pass comes.
-            if (NextProcessPasses()) [[unlikely]]
-                painter.Flush();
             // Without a replay and without WrapPoint the previous point is the point painted last.
             bool continues = !wraps;
             if (loop.Pump()) [[unlikely]] {
@@ -659,7 +656,9 @@ std::int16_t TDiffEqSystem::DrawTrajectory(Canvas* canvas1, Canvas* canvas2) {
             TDrawingLoop::TestStop();
         }
     };
-    // Whatever ends the drawing, every segment drawn so far is on the canvases before anyone looks.
+    // Whatever ends the drawing, every segment drawn so far is on the canvases before anyone looks: before
+    // every event pass, and at the end.
+    const PaintBeforeEventPasses flushBeforePasses([&painter] { painter.Flush(); });
     const auto body = [&] {
         try {
             steps();

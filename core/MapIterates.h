@@ -1,7 +1,7 @@
 // The iterates of a batch of an orbit drawing (TOrbitBatch), computed with the point held in locals, each
-// iterate written once, as a record stores it, into the batch's bytes. TMapSystem computes them through its virtual ApplyMap and
-// WrapPoint; a built-in map names TInlineMapSteps as its base, so that its batches call its own ApplyMap
-// (and WrapPoint) directly, where the compiler can inline the formula into the loop:
+// iterate written once, as a record stores it, into the batch's bytes. TMapSystem computes them through its
+// virtual ApplyMap and WrapPoint; a built-in map names TInlineMapSteps as its base, so that its batches call
+// its own ApplyMap (and WrapPoint) directly, where the compiler can inline the formula into the loop:
 //
 //     class THenonSystem : public TInlineMapSteps<THenonSystem, TFrBoundMapSystem> { ... };
 #pragma once
@@ -21,11 +21,11 @@
 namespace tv {
 
 // Up to `size` iterates of the current point X[1..n] into `bytes` (n extended numbers of ExtendedSize
-// bytes each), `done` counting them as they come; ended early by Esc asked for by a step. `map(x, y)` is ApplyMap; `wrap` is false
-// for a system without a WrapPoint of its own, else the call of WrapPoint, which sees X the new point
-// and XPrev the previous one as in the step by step drawing. The map reads the point and writes its
-// image in cells of its own, the image starting as a copy of the point (components the map leaves alone
-// keep their values). After it, X and XPrev are both the last iterate.
+// bytes each), `done` counting them as they come; ended early by Esc asked for by a step. `map(x, y)` is
+// ApplyMap; `wrap` is false for a system without a WrapPoint of its own, else the call of WrapPoint, which
+// sees X the new point and XPrev the previous one as in the step by step drawing. The map reads the point and
+// writes its image in cells of its own, the image starting as a copy of the point (components the map leaves
+// alone keep their values). After it, X and XPrev are both the last iterate.
 template <std::int32_t N, class Map, class Wrap, class Sink>
 void MapIteratesOf(TSystem& s, std::int32_t n, Map map, Wrap wrap, Sink sink, unsigned char* bytes,
                    std::int64_t size, std::int64_t& done) {

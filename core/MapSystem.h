@@ -125,10 +125,9 @@ public:
 protected:
     // The iterates of a batch of an orbit drawing: up to `size` steps from the current point, written to
     // `bytes` as a record stores them (Dimension extended numbers each) without the fault check, `done`
-    // counting them; X and XPrev are
-    // the last iterate after it. Through the virtual ApplyMap and WrapPoint here, the pixels left to a
-    // pass of their own; TInlineMapSteps (core/MapIterates.h) calls a built-in map's own directly and
-    // takes the pixels (`pixels`, may be null) as the iterates come.
+    // counting them; X and XPrev are the last iterate after it. Through the virtual ApplyMap and WrapPoint
+    // here, the pixels left to a pass of their own; TInlineMapSteps (core/MapIterates.h) calls a built-in
+    // map's own directly and takes the pixels (`pixels`, may be null) as the iterates come.
     virtual void MapIterates(unsigned char* bytes, std::int64_t size, std::int64_t& done,
                              TIteratePixels* pixels);
 

@@ -28,24 +28,25 @@ namespace tv {
 
 // How a map with a short step is drawn in batches of steps. Within a batch the iterates are computed
 // straight into the record's room (or a buffer where it has none), as the record stores them, without the
-// fault check, the pump or the painting, and their pixels on the way or in a pass of their own; after that, one look at the flags of the faults a map reports (division by zero,
-// overflow, invalid operation). A clean batch is stored in one write, the pump runs once, its pixels
-// are painted with one call per canvas (none when a repaint has replayed them already), then Esc and
-// the gauge. (The room is the record's only when the batch is stored: what a batch that goes back leaves
-// there is written over.) A batch with a fault flag, an unsure pixel or an exception goes back to its start and is
-// drawn again step by step, so that the faulty point, the message, the record and the picture are those
-// of the step by step drawing. The step must be a function of the state alone (no counters, no random
-// numbers), so that a batch taken again gives the same iterates.
+// fault check, the pump or the painting, and their pixels on the way or in a pass of their own; after that,
+// one look at the flags of the faults a map reports (division by zero, overflow, invalid operation). A clean
+// batch is stored in one write, the pump runs once, its pixels are painted with one call per canvas (none
+// when a repaint has replayed them already), then Esc and the gauge. (The room is the record's only when the
+// batch is stored: what a batch that goes back leaves there is written over.) A batch with a fault flag, an
+// unsure pixel or an exception goes back to its start and is drawn again step by step, so that the faulty
+// point, the message, the record and the picture are those of the step by step drawing. The step must be a
+// function of the state alone (no counters, no random numbers), so that a batch taken again gives the same
+// iterates.
 //
 //   Size                      steps per batch (1: step by step);
 //   BeginBatch()              before each batch: reads what the pixels need (the transform, the ranges);
 //   Iterate(bytes, size, done, TPoint* pixels) -> up to `size` steps without the fault check, the
 //                             components of each iterate written to `bytes` as the record stores them
-//                             (ExtendedSize bytes each), `done` counting them as they come (an exception leaves it at the
-//                             steps before); ended early by Esc asked for by a step; the last iterate is
-//                             then the point and the previous point. Returns the number of pixels it
-//                             found on the way, as Pixels finds them (written to `pixels`), or -1 when it
-//                             has none (Pixels then finds them);
+//                             (ExtendedSize bytes each), `done` counting them as they come (an exception
+//                             leaves it at the steps before); ended early by Esc asked for by a step; the
+//                             last iterate is then the point and the previous point. Returns the number of
+//                             pixels it found on the way, as Pixels finds them (written to `pixels`), or -1
+//                             when it has none (Pixels then finds them);
 //   Pixels(bytes, count, TPoint* pixels) -> the number of pixels of `count` iterates (as Iterate wrote
 //                             them) written to `pixels`, those outside the picture left out; -1 when a
 //                             pixel is unsure;
@@ -125,8 +126,8 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
     // to its start, with the number of steps to take one by one and the exception to raise after them.
     const auto drawBatch = [&](auto& b, std::int64_t& it, std::int64_t& stepwise,
                                std::exception_ptr& raised) {
-        bool failure = false;  // a step threw
-        bool runtime = false;  // ... a formula's run-time error, its message held
+        bool failure = false; // a step threw
+        bool runtime = false; // ... a formula's run-time error, its message held
         const std::int64_t size = std::min<std::int64_t>(b.Size, iterations - it + 1);
         const auto x0 = s.X;
         const auto xPrev0 = s.XPrev;

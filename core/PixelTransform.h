@@ -80,7 +80,8 @@ enum class TPointPixel {
 // The two words of an extended number: its 64-bit mantissa (integer bit on top) and its sign and exponent;
 // true when it is finite in an encoding that arithmetic gives (no infinity or NaN, no pseudo-denormal or
 // unnormal).
-inline bool PlainExtendedParts(const long double& value, std::uint64_t& mantissa, std::uint16_t& signExponent) {
+inline bool PlainExtendedParts(const long double& value, std::uint64_t& mantissa,
+                               std::uint16_t& signExponent) {
     std::memcpy(&mantissa, &value, sizeof mantissa);
     std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof mantissa,
                 sizeof signExponent);
@@ -169,7 +170,9 @@ public:
                                   std::ptrdiff_t j2, std::ptrdiff_t count, TPoint* pixels,
                                   std::int32_t* places) const {
         return OfPointsAt(
-            [&](std::ptrdiff_t k, std::ptrdiff_t j) { return GetExtended(bytes + (k * components + j) * ExtendedSize); },
+            [&](std::ptrdiff_t k, std::ptrdiff_t j) {
+                return GetExtended(bytes + (k * components + j) * ExtendedSize);
+            },
             j1, j2, count, pixels, places);
     }
 

@@ -25,9 +25,8 @@ bool IsEmpty(const TRect& r) {
     return r.Right <= r.Left || r.Bottom <= r.Top;
 }
 
-// std::fill, 16 bytes a store: the blocks of an escape-time picture's coarse passes cover the picture
-// several times over, and a store per pixel kept the fills busy.
-template <class T> [[gnu::always_inline]] inline void FillSpan(T* p, std::size_t n, T value) {
+// std::fill, 16 bytes a store: a store per pixel kept large fills busy.
+template <class T> void FillSpan(T* p, std::size_t n, T value) {
     constexpr std::size_t perChunk = 16 / sizeof(T);
     std::array<T, perChunk> chunk;
     chunk.fill(value);

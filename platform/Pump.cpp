@@ -34,9 +34,6 @@ struct PumpState {
     Ns lastPass = std::numeric_limits<Ns>::min() / 2; // the first look processes at once
     Ns lastCheck = 0;
     int stride = 1;
-    // A look at the clock that NextProcessPasses made for the next Check.
-    bool looked = false;
-    Ns lookedAt = 0;
 
     Ns Now() const { return clock ? clock() : SystemNow(); }
 };
@@ -67,7 +64,6 @@ namespace {
 void Pass(PumpState& s) {
     if (PaintBeforeEventPasses* painter = Painter())
         painter->Paint();
-    s.looked = false;
     // Marked before processing: a handler that runs a loop of its own does not pass again at once.
     s.lastPass = s.Now();
     ++pump_detail::passes;
@@ -82,8 +78,7 @@ namespace pump_detail {
 
 void Check() {
     PumpState& s = State();
-    const Ns now = s.looked ? s.lookedAt : s.Now();
-    s.looked = false;
+    const Ns now = s.Now();
     const Ns sinceCheck = now - s.lastCheck;
     s.lastCheck = now;
     if (now - s.lastPass >= kInterval)
@@ -93,15 +88,6 @@ void Check() {
     // The mean is compared without a division: this runs every few steps of the fastest loops.
     s.stride = sinceCheck >= kSlowStep * s.stride ? 1 : std::min(s.stride * 2, PumpMaxStride);
     countdown = s.stride;
-}
-
-bool Due() {
-    PumpState& s = State();
-    if (!s.looked) {
-        s.lookedAt = s.Now();
-        s.looked = true;
-    }
-    return s.lookedAt - s.lastPass >= kInterval;
 }
 
 } // namespace pump_detail
@@ -114,7 +100,6 @@ void SetPumpClock(std::function<std::int64_t()> nowNanoseconds) {
     PumpState& s = State();
     s.clock = std::move(nowNanoseconds);
     s.lastPass = s.lastCheck = s.Now();
-    s.looked = false;
     s.stride = 1;
     pump_detail::countdown = 1;
 }

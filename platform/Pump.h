@@ -17,7 +17,6 @@ namespace pump_detail {
 inline int countdown = 1;        // calls left before the next look at the clock
 inline std::uint64_t passes = 0; // event passes made so far
 void Check();
-bool Due();
 } // namespace pump_detail
 
 // Processes pending window events when PumpInterval has passed since the last pass. Costs a decrement
@@ -26,14 +25,6 @@ bool Due();
 inline void ProcessMessages() {
     if (--pump_detail::countdown <= 0)
         pump_detail::Check();
-}
-
-// Whether the next ProcessMessages call makes an event pass. When that call is to look at the clock, the
-// look is made now and the call takes it over, so the clock is read as often and in the same order as
-// without asking. A loop that keeps its painting back puts it on the canvases before a pass this way,
-// and only then.
-inline bool NextProcessPasses() {
-    return pump_detail::countdown <= 1 && pump_detail::Due();
 }
 
 // Processes pending window events now (a status text must show before a long operation starts, ...).

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tv {
@@ -84,33 +83,6 @@ TEST_F(PumpTest, PassesFollowTheClockNotTheCalls) {
     EXPECT_LT(firstPass, PumpMaxStride);
     const std::uint64_t slow = PumpPasses() - before;
     EXPECT_EQ(slow, std::uint64_t(1 + (300 - 1 - firstPass) / 8));
-}
-
-// Asking before every call whether it will pass is always answered right, and changes neither when the
-// passes come nor how often the clock is read.
-TEST_F(PumpTest, NextProcessPassesForetellsThePassWithoutAnExtraLook) {
-    autoStep = 100'000; // a tenth of a millisecond per look at the clock
-    const auto run = [this](bool ask) {
-        SetUp(); // the same clock from the same start
-        reads = 0;
-        std::vector<int> passes;
-        for (int i = 0; i < 60'000; ++i) {
-            const bool foretold = ask && NextProcessPasses();
-            const std::uint64_t before = PumpPasses();
-            ProcessMessages();
-            const bool passed = PumpPasses() != before;
-            if (passed)
-                passes.push_back(i);
-            if (ask)
-                EXPECT_EQ(foretold, passed) << "call " << i;
-        }
-        return std::make_pair(passes, reads);
-    };
-    const auto asked = run(true);
-    const auto plain = run(false);
-    EXPECT_GT(asked.first.size(), 20u);
-    EXPECT_EQ(asked.first, plain.first);
-    EXPECT_EQ(asked.second, plain.second);
 }
 
 // The painting kept back runs before every pass and only then, before the events are delivered, and
