@@ -2,7 +2,9 @@
 //   BM_JuliaPicture: a whole 640 x 480 picture of "Julia" (coarse passes and fine stage, painted on the
 //   screen canvas and the off-screen picture through the palette) against a hand-written escape-time
 //   loop over the same 640 x 480 pixels in the same 80-bit arithmetic that only stores the indexes;
-//   ratio = ours / reference (goal <= 1.2). The argument is the number of steps.
+//   ratio = ours / reference (goal <= 1.2). The argument is the number of steps. ratio_unpainted: the same
+//   picture computed without canvases, against the same reference: the renderer's own cost, without the
+//   pixels written into the two pictures (whose cost depends most on how busy the machine's memory is).
 //   BM_Julia3Picture: the same for "Julia3", whose step divides.
 //   BM_FirstCoarsePass: the time from the Draw command until the first coarse pass stands complete on
 //   the screen (goal < 50 ms at 640 x 480).
@@ -122,18 +124,22 @@ void RunPicture(benchmark::State& state, System& s, Reference reference, const c
     s.SetScale();
     Canvases c;
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(kWidth) * kHeight);
-    double ours = 0, ref = 0;
+    double ours = 0, ref = 0, unpainted = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         s.Draw(&c.screen, &c.picture);
         ours += Seconds(start);
         ref += reference(s, indexes);
+        start = Clock::now();
+        s.Draw(nullptr, nullptr);
+        unpainted += Seconds(start);
     }
     const double n = static_cast<double>(state.iterations());
     const double pixels = static_cast<double>(kWidth) * kHeight;
     state.counters["Mpixels_per_s"] = pixels * n / ours / 1e6;
     state.counters["ref_Mpixels_per_s"] = pixels * n / ref / 1e6;
     state.counters["ratio"] = ours / ref;
+    state.counters["ratio_unpainted"] = unpainted / ref;
     state.SetLabel(label);
 }
 

@@ -8,7 +8,9 @@
 // Counters: steps_per_s of the drawing, bare_steps_per_s of the reference loop, ratio = drawing time /
 // bare time per step (goals: at most 1.5 for compiled right-hand sides, at most 3 for formulas), and
 // ratio_step = drawing time / time of a plain loop of the method's Step on the system's own right-hand
-// side: what drawing, storing and pumping add to the stepping itself.
+// side: what drawing, storing and pumping add to the stepping itself, and ratio_unpainted = time of the
+// same drawing without canvases / bare time: the loop's own cost, without the pixels written into the
+// two pictures (whose cost depends most on how busy the machine's memory is).
 #include "core/DiffEqSystem.h"
 #include "core/Globals.h"
 #include "core/GraphSettings.h"
@@ -150,13 +152,13 @@ double StepLoop(tv::TDiffEqSystem& s, const TProblem& p, long double& checksum) 
     return Seconds(start);
 }
 
-double DrawLoop(tv::TDiffEqSystem& s, const TProblem& p, tv::ImageCanvas& screen, tv::ImageCanvas& picture) {
+double DrawLoop(tv::TDiffEqSystem& s, const TProblem& p, tv::Canvas* screen, tv::Canvas* picture) {
     tv::DrawingSaver->Clear();
     for (int i = 0; i < p.n; ++i)
         s.X[static_cast<std::size_t>(i + 1)] = p.start[static_cast<std::size_t>(i)];
     s.T = 0;
     const auto start = std::chrono::steady_clock::now();
-    if (s.Draw(&screen, &picture) != 1)
+    if (s.Draw(screen, picture) != 1)
         throw std::runtime_error("the drawing failed");
     return Seconds(start);
 }
@@ -177,19 +179,20 @@ void RunDrawing(benchmark::State& state, const TProblem& p, bool formula) {
     }
     Prepare(*s, p);
 
-    double ours = 0, bare = 0, stepping = 0;
+    double ours = 0, bare = 0, stepping = 0, unpainted = 0;
     long double checksum = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         // Alternate the order so that neither loop always runs on a warmer core.
         if (oursFirst) {
-            ours += DrawLoop(*s, p, screen, picture);
+            ours += DrawLoop(*s, p, &screen, &picture);
             bare += BareLoop<F, N>(p, checksum);
         } else {
             bare += BareLoop<F, N>(p, checksum);
-            ours += DrawLoop(*s, p, screen, picture);
+            ours += DrawLoop(*s, p, &screen, &picture);
         }
         stepping += StepLoop(*s, p, checksum);
+        unpainted += DrawLoop(*s, p, nullptr, nullptr);
         oursFirst = !oursFirst;
         benchmark::DoNotOptimize(checksum);
     }
@@ -198,6 +201,7 @@ void RunDrawing(benchmark::State& state, const TProblem& p, bool formula) {
     state.counters["bare_steps_per_s"] = kSteps * n / bare;
     state.counters["ratio"] = ours / bare;
     state.counters["ratio_step"] = ours / stepping;
+    state.counters["ratio_unpainted"] = unpainted / bare;
     state.SetLabel(std::string(p.name) + (formula ? ", formula" : ", compiled") +
                    ": whole drawing loop / bare six-stage loop (goal <= " + (formula ? "3" : "1.5") + ")");
     tv::DrawingSaver.reset();
