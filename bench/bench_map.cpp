@@ -1,6 +1,7 @@
 // Map drawing and map slides.
 //   BM_MapPoints: an orbit drawn in points mode (each iterate mapped, painted on two pictures and stored)
-//   against the same loop of the same map without painting and storing; ratio = ours / reference.
+//   against the same loop of the same map without painting and storing; ratio = ours / reference, and
+//   ratio_unpainted = the same orbit drawn without canvases (stored, not painted) / reference.
 //   BM_SlideLoad: loading a slide with 1000 [Drawing] lines and a [Data] section of the given size,
 //   against reading the file's lines once; the time per megabyte shows whether loading is linear.
 //   BM_SlideKeysLoad: loading a slide of N drawing lines (one iterate each) with N stray keys in each of
@@ -107,12 +108,12 @@ void SetUpPicture() {
 
 constexpr int kIterates = 1'000'000;
 
-double DrawLoop(tv::TMapSystem& map, tv::Canvas& c1, tv::Canvas& c2) {
+double DrawLoop(tv::TMapSystem& map, tv::Canvas* c1, tv::Canvas* c2) {
     tv::DrawingSaver->Clear();
     map.X[1] = 0.1L;
     map.X[2] = 0.1L;
     const auto start = Clock::now();
-    map.Draw(&c1, &c2);
+    map.Draw(c1, c2);
     const double t = Seconds(start);
     benchmark::DoNotOptimize(tv::DrawingSaver->StreamSize(0));
     return t;
@@ -143,15 +144,17 @@ template <class Map> void MapPoints(benchmark::State& state) {
     map.Iterations = kIterates;
     map.SetScale();
     tv::ImageCanvas screen(640, 480), picture(640, 480);
-    double ours = 0, reference = 0;
+    double ours = 0, reference = 0, unpainted = 0;
     for (auto _ : state) {
-        ours += DrawLoop(map, screen, picture);
+        ours += DrawLoop(map, &screen, &picture);
         reference += ReferenceLoop(map);
+        unpainted += DrawLoop(map, nullptr, nullptr);
     }
     const double n = static_cast<double>(state.iterations()) * kIterates;
     state.counters["ns_per_iterate"] = 1e9 * ours / n;
     state.counters["ref_ns_per_iterate"] = 1e9 * reference / n;
     state.counters["ratio"] = ours / reference;
+    state.counters["ratio_unpainted"] = unpainted / reference;
     state.SetLabel(
         std::string(state.range(0) ? "standard map" : "Henon map") +
         ", 1M iterates; ratio = drawn and stored / map only (goal <= " + (state.range(0) ? "1.3)" : "4)"));
