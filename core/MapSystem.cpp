@@ -339,7 +339,8 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     FpGuard guard;
     TDrawingLoop loop;
     // The iterates go in batches in the plane view when the plotted values are components of the point;
-    // the pixels come from the transform and the ranges, read again before every batch.
+    // the pixels come from the transform and the ranges, read before the first batch and again before the
+    // first batch after an event pass (only a pass can zoom, resize or change the plotted ranges).
     const auto component = [&](const long double* value) {
         const std::ptrdiff_t j = value - (X.data() + 1);
         return j >= 0 && j < n ? static_cast<std::int32_t>(j) : -1;
@@ -347,9 +348,16 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     const std::int32_t j1 = component(v1), j2 = component(v2);
     const bool batched = WindowDim != 3 && j1 >= 0 && j2 >= 0;
     TPlanePixels planePixels;
+    std::uint64_t planePasses = PumpPasses() + 1; // the event passes it was read after
+    const auto readPlane = [&] {
+        if (planePasses == PumpPasses()) [[likely]]
+            return;
+        planePixels = TPlanePixels(*this);
+        planePasses = PumpPasses();
+    };
     std::vector<std::int32_t> places(batched ? static_cast<std::size_t>(std::max(PointsBatch, 1)) : 0);
     const TOrbitBatch batch{
-        batched ? std::max(PointsBatch, 1) : 1, [&] { planePixels = TPlanePixels(*this); },
+        batched ? std::max(PointsBatch, 1) : 1, readPlane,
         [&](unsigned char* bytes, std::int64_t size, std::int64_t& done, TPoint* pixels) {
             TIteratePixels taken{&planePixels, j1, j2, pixels};
             MapIterates(bytes, size, done, &taken);
