@@ -131,8 +131,12 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
         const std::int64_t size = std::min<std::int64_t>(b.Size, iterations - it + 1);
         const auto x0 = s.X;
         const auto xPrev0 = s.XPrev;
+        // The fault flags to put back when the batch is drawn again. Mostly none is raised (the check
+        // after every batch ends the drawing on one, an event pass clears them), and that is read inline.
+        const bool raisedAtStart = RaisedFpFaults() != 0;
         std::fexcept_t flags0{};
-        std::fegetexceptflag(&flags0, FpFaultFlags);
+        if (raisedAtStart) [[unlikely]]
+            std::fegetexceptflag(&flags0, FpFaultFlags);
         b.BeginBatch();
         unsigned char* const room = saver.AppendRoom(static_cast<std::int32_t>(size * pointSize));
         unsigned char* const bytes = room ? room : batchBytes.data();
@@ -160,7 +164,10 @@ void OrbitPoints(TSystem& s, TSaver& saver, std::int32_t record, std::int32_t co
             // step that threw, and then the same exception.
             s.X = x0;
             s.XPrev = xPrev0;
-            std::fesetexceptflag(&flags0, FpFaultFlags);
+            if (raisedAtStart)
+                std::fesetexceptflag(&flags0, FpFaultFlags);
+            else
+                ClearFpFaults();
             stepwise = runtime ? done + 1 : failure ? done : std::max<std::int64_t>(done, 1);
             return false;
         }
