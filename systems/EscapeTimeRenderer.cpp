@@ -127,8 +127,12 @@ void TEscapeTimeRenderer::PaintCoarseRow(int r) {
     for (Canvas* c : {canvas1_, canvas2_})
         if (c)
             c->SetPaletteRow(g_.Left + 1 + from, g_.Top + r, slots);
-    pendingFrom_[at] = static_cast<std::int32_t>(width);
-    pendingTo_[at] = 0;
+    DropCoarseRow(r);
+}
+
+void TEscapeTimeRenderer::DropCoarseRow(int r) {
+    pendingFrom_[static_cast<std::size_t>(r)] = g_.Right - g_.Left;
+    pendingTo_[static_cast<std::size_t>(r)] = 0;
 }
 
 void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const long double* columnX,
@@ -141,8 +145,8 @@ void TEscapeTimeRenderer::PaintRow(int row, const std::int32_t* rowSlots, const 
     if (r >= pendingTop_ && r < pendingBottom_) {
         if (pendingTo_[static_cast<std::size_t>(r)] > count)
             PaintCoarseRow(r);
-        pendingFrom_[static_cast<std::size_t>(r)] = g_.Right - g_.Left;
-        pendingTo_[static_cast<std::size_t>(r)] = 0;
+        else
+            DropCoarseRow(r);
         if (r == pendingTop_)
             pendingTop_ = r + 1;
     }

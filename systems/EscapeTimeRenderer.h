@@ -79,6 +79,8 @@ private:
     void PaintCoarse();
     // Puts the pending part of plot row `r` (0 = top) on the canvases.
     void PaintCoarseRow(int r);
+    // Row r has no pending part any more (painted, or painted over).
+    void DropCoarseRow(int r);
     void CoarsePassDone(int pass, std::int32_t passes);
     void RowDone(int row);
     // Pending window messages, the stop request, and what an event pass may have changed.
@@ -172,6 +174,8 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
         pendingFrom_.assign(static_cast<std::size_t>(height), width);
         pendingTo_.assign(static_cast<std::size_t>(height), 0);
     }
+    // On every way out the rows the fine stage has not painted keep the coarse picture: the blocks before
+    // the one that ended the drawing stand, as they would painted one by one.
     try {
         for (std::size_t pass = 0; pass < sizes.size(); ++pass) {
             const int b = sizes[pass];
@@ -211,63 +215,56 @@ template <class IndexOf> void TEscapeTimeRenderer::Render(IndexOf&& indexOfPoint
             previousColumns = columns;
             CoarsePassDone(static_cast<int>(pass) + 1, passes);
         }
-    } catch (...) {
-        // The blocks before the one that ended the drawing stand, as they would painted one by one.
-        PaintCoarse();
-        throw;
-    }
 
-    // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted
-    // in one call per canvas; the fault flags are read once per row (and after every event pass), and
-    // only when they are set is the row computed again pixel by pixel to find the culprit.
-    std::vector<long double> columnX(static_cast<std::size_t>(width));
-    for (int k = 0; k < width; ++k)
-        columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
-    // 32 bits a slot here, bytes only for the canvases (PaintRow): with byte stores beside it, the
-    // compiler kept the numbers of some maps' escape loops in the x87 registers less well.
-    std::vector<std::int32_t> rowSlots(static_cast<std::size_t>(width));
-    // The pixels whose point the last coarse pass sampled, bit for bit: their column in the samples (-1
-    // for none) and, for each row, its row of samples (null for none). Only when the index does not
-    // depend on the stage; a sample is free of faults, or the coarse stage would have stopped at it.
-    std::vector<std::int32_t> sampleColumn;
-    const auto sampleRow = [&](int row) -> const std::int32_t* {
-        if (sampleColumn.empty() || (row - g.Top) % previousSize != 0 ||
-            !SameBits(RowY(row), g.Max2 - static_cast<long double>(row - g.Top) * g.Dy))
-            return nullptr;
-        return previous.data() + static_cast<std::size_t>((row - g.Top) / previousSize) *
-                                     static_cast<std::size_t>(previousColumns);
-    };
-    if (sameInBothStages && previousSize > 0) {
-        sampleColumn.assign(static_cast<std::size_t>(width), -1);
-        bool any = false;
-        for (int k = 0; k < width; ++k) {
-            const int px = g.Left + 1 + k;
-            if ((px - g.Left) % previousSize == 0 &&
-                SameBits(columnX[static_cast<std::size_t>(k)],
-                         g.Min1 + static_cast<long double>(px - g.Left) * g.Dx)) {
-                sampleColumn[static_cast<std::size_t>(k)] = (px - g.Left) / previousSize;
-                any = true;
+        // Fine stage: every pixel of the plot, row by row. A row is computed into a buffer and then painted
+        // in one call per canvas; the fault flags are read once per row (and after every event pass), and
+        // only when they are set is the row computed again pixel by pixel to find the culprit.
+        std::vector<long double> columnX(static_cast<std::size_t>(width));
+        for (int k = 0; k < width; ++k)
+            columnX[static_cast<std::size_t>(k)] = ColumnX(g.Left + 1 + k);
+        // 32 bits a slot here, bytes only for the canvases (PaintRow): with byte stores beside it, the
+        // compiler kept the numbers of some maps' escape loops in the x87 registers less well.
+        std::vector<std::int32_t> rowSlots(static_cast<std::size_t>(width));
+        // The pixels whose point the last coarse pass sampled, bit for bit: their column in the samples (-1
+        // for none) and, for each row, its row of samples (null for none). Only when the index does not
+        // depend on the stage; a sample is free of faults, or the coarse stage would have stopped at it.
+        std::vector<std::int32_t> sampleColumn;
+        const auto sampleRow = [&](int row) -> const std::int32_t* {
+            if (sampleColumn.empty() || (row - g.Top) % previousSize != 0 ||
+                !SameBits(RowY(row), g.Max2 - static_cast<long double>(row - g.Top) * g.Dy))
+                return nullptr;
+            return previous.data() + static_cast<std::size_t>((row - g.Top) / previousSize) *
+                                         static_cast<std::size_t>(previousColumns);
+        };
+        if (sameInBothStages && previousSize > 0) {
+            sampleColumn.assign(static_cast<std::size_t>(width), -1);
+            bool any = false;
+            for (int k = 0; k < width; ++k) {
+                const int px = g.Left + 1 + k;
+                if ((px - g.Left) % previousSize == 0 &&
+                    SameBits(columnX[static_cast<std::size_t>(k)],
+                             g.Min1 + static_cast<long double>(px - g.Left) * g.Dx)) {
+                    sampleColumn[static_cast<std::size_t>(k)] = (px - g.Left) / previousSize;
+                    any = true;
+                }
             }
+            if (!any)
+                sampleColumn.clear();
         }
-        if (!any)
-            sampleColumn.clear();
-    }
-    // The end of the fault-free part of pixels [from, to) of the row: `to` when they raised nothing (the
-    // flags are clear then), else the first pixel that raises, with its fault left in the flags.
-    const auto verifiedEnd = [&](long double y, int from, int to) {
-        if (!FaultsRaised())
-            return to;
-        ClearFpFaults();
-        for (int k = from; k < to; ++k) {
-            // Kept, or the compiler would drop a computation whose only trace is in the flags.
-            FpKeep(indexOf(columnX[static_cast<std::size_t>(k)], y, false));
-            if (FaultsRaised())
-                return k;
-        }
-        return to; // they were not ours: an event handler left them
-    };
-    // The rows the fine stage has not reached keep the coarse picture, on every way out.
-    try {
+        // The end of the fault-free part of pixels [from, to) of the row: `to` when they raised nothing (the
+        // flags are clear then), else the first pixel that raises, with its fault left in the flags.
+        const auto verifiedEnd = [&](long double y, int from, int to) {
+            if (!FaultsRaised())
+                return to;
+            ClearFpFaults();
+            for (int k = from; k < to; ++k) {
+                // Kept, or the compiler would drop a computation whose only trace is in the flags.
+                FpKeep(indexOf(columnX[static_cast<std::size_t>(k)], y, false));
+                if (FaultsRaised())
+                    return k;
+            }
+            return to; // they were not ours: an event handler left them
+        };
         for (int row = g.Top; row < g.Bottom; ++row) {
             const long double y = RowY(row);
             const std::int32_t* samples = sampleRow(row);
