@@ -3,7 +3,8 @@
 //   painted on both canvases through the palette) against a hand-written escape loop over the same
 //   pixels in the same 80-bit arithmetic that only stores the indexes; ratio = ours / reference (goal
 //   <= 1.2). The argument is the number of steps. ratio_unpainted: the same picture computed without
-//   canvases against the same reference, the renderer's cost without the pixels written.
+//   canvases against the same reference, the renderer's cost without the pixels written. ratio_median
+//   and ratio_best: the same comparison, less moved by a busy machine (PairedTimes.h).
 //   BM_NewtonPicture: the same for "Newton" at its 55 steps, the reference stepping in polar form.
 //   BM_MandelbrotFirstCoarsePass: Draw until the first rough picture stands (goal < 50 ms).
 //   BM_Julia3DScan: the boundary scan of "Julia 3D" in a 300 x 200 oblique view against a loop that
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench/EscapeTimeBench.h"
+#include "bench/PairedTimes.h"
 #include "core/ColorCycler.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
@@ -120,21 +122,20 @@ void RunPicture(benchmark::State& state, System& s, int width, int height, Refer
     s.SetScale();
     Canvases c(width, height);
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width) * height);
-    double ours = 0, ref = 0, unpainted = 0;
+    tv::bench::TPairedTimes times;
     for (auto _ : state) {
         auto start = Clock::now();
         s.Draw(&c.screen, &c.picture);
-        ours += Seconds(start);
-        ref += reference(s, indexes);
+        const double ours = Seconds(start);
+        const double ref = reference(s, indexes);
         start = Clock::now();
         s.Draw(nullptr, nullptr);
-        unpainted += Seconds(start);
+        times.Add(ours, ref, Seconds(start));
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = 1e3 * ours / n;
-    state.counters["ref_ms"] = 1e3 * ref / n;
-    state.counters["ratio"] = ours / ref;
-    state.counters["ratio_unpainted"] = unpainted / ref;
+    state.counters["ours_ms"] = 1e3 * times.Ours() / n;
+    state.counters["ref_ms"] = 1e3 * times.Reference() / n;
+    times.SetCounters(state);
     state.SetLabel(label);
 }
 

@@ -5,6 +5,7 @@
 //   ratio = ours / reference (goal <= 1.2). The argument is the number of steps. ratio_unpainted: the same
 //   picture computed without canvases, against the same reference: the renderer's own cost, without the
 //   pixels written into the two pictures (whose cost depends most on how busy the machine's memory is).
+//   ratio_median and ratio_best: the same comparison, less moved by a busy machine (PairedTimes.h).
 //   BM_Julia3Picture: the same for "Julia3", whose step divides.
 //   BM_FirstCoarsePass: the time from the Draw command until the first coarse pass stands complete on
 //   the screen (goal < 50 ms at 640 x 480).
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench/EscapeTimeBench.h"
+#include "bench/PairedTimes.h"
 #include "core/ColorCycler.h"
 #include "core/GraphSettings.h"
 #include "core/ProgressGauge.h"
@@ -124,22 +126,21 @@ void RunPicture(benchmark::State& state, System& s, Reference reference, const c
     s.SetScale();
     Canvases c;
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(kWidth) * kHeight);
-    double ours = 0, ref = 0, unpainted = 0;
+    tv::bench::TPairedTimes times;
     for (auto _ : state) {
         auto start = Clock::now();
         s.Draw(&c.screen, &c.picture);
-        ours += Seconds(start);
-        ref += reference(s, indexes);
+        const double ours = Seconds(start);
+        const double ref = reference(s, indexes);
         start = Clock::now();
         s.Draw(nullptr, nullptr);
-        unpainted += Seconds(start);
+        times.Add(ours, ref, Seconds(start));
     }
     const double n = static_cast<double>(state.iterations());
     const double pixels = static_cast<double>(kWidth) * kHeight;
-    state.counters["Mpixels_per_s"] = pixels * n / ours / 1e6;
-    state.counters["ref_Mpixels_per_s"] = pixels * n / ref / 1e6;
-    state.counters["ratio"] = ours / ref;
-    state.counters["ratio_unpainted"] = unpainted / ref;
+    state.counters["Mpixels_per_s"] = pixels * n / times.Ours() / 1e6;
+    state.counters["ref_Mpixels_per_s"] = pixels * n / times.Reference() / 1e6;
+    times.SetCounters(state);
     state.SetLabel(label);
 }
 

@@ -1,7 +1,8 @@
 // Map drawing and map slides.
 //   BM_MapPoints: an orbit drawn in points mode (each iterate mapped, painted on two pictures and stored)
 //   against the same loop of the same map without painting and storing; ratio = ours / reference, and
-//   ratio_unpainted = the same orbit drawn without canvases (stored, not painted) / reference.
+//   ratio_unpainted = the same orbit drawn without canvases (stored, not painted) / reference;
+//   ratio_median and ratio_best: the same comparison, less moved by a busy machine (PairedTimes.h).
 //   BM_SlideLoad: loading a slide with 1000 [Drawing] lines and a [Data] section of the given size,
 //   against reading the file's lines once; the time per megabyte shows whether loading is linear.
 //   BM_SlideKeysLoad: loading a slide of N drawing lines (one iterate each) with N stray keys in each of
@@ -20,6 +21,7 @@
 #include <string>
 #include <type_traits>
 
+#include "bench/PairedTimes.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
 #include "core/MapIterates.h"
@@ -144,17 +146,16 @@ template <class Map> void MapPoints(benchmark::State& state) {
     map.Iterations = kIterates;
     map.SetScale();
     tv::ImageCanvas screen(640, 480), picture(640, 480);
-    double ours = 0, reference = 0, unpainted = 0;
+    tv::bench::TPairedTimes times;
     for (auto _ : state) {
-        ours += DrawLoop(map, &screen, &picture);
-        reference += ReferenceLoop(map);
-        unpainted += DrawLoop(map, nullptr, nullptr);
+        const double ours = DrawLoop(map, &screen, &picture);
+        const double reference = ReferenceLoop(map);
+        times.Add(ours, reference, DrawLoop(map, nullptr, nullptr));
     }
     const double n = static_cast<double>(state.iterations()) * kIterates;
-    state.counters["ns_per_iterate"] = 1e9 * ours / n;
-    state.counters["ref_ns_per_iterate"] = 1e9 * reference / n;
-    state.counters["ratio"] = ours / reference;
-    state.counters["ratio_unpainted"] = unpainted / reference;
+    state.counters["ns_per_iterate"] = 1e9 * times.Ours() / n;
+    state.counters["ref_ns_per_iterate"] = 1e9 * times.Reference() / n;
+    times.SetCounters(state);
     state.SetLabel(
         std::string(state.range(0) ? "standard map" : "Henon map") +
         ", 1M iterates; ratio = drawn and stored / map only (goal <= " + (state.range(0) ? "1.3)" : "4)"));

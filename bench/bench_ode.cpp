@@ -10,7 +10,9 @@
 // ratio_step = drawing time / time of a plain loop of the method's Step on the system's own right-hand
 // side: what drawing, storing and pumping add to the stepping itself, and ratio_unpainted = time of the
 // same drawing without canvases / bare time: the loop's own cost, without the pixels written into the
-// two pictures (whose cost depends most on how busy the machine's memory is).
+// two pictures (whose cost depends most on how busy the machine's memory is); ratio_median and ratio_best:
+// the same comparison as ratio, less moved by a busy machine (PairedTimes.h).
+#include "bench/PairedTimes.h"
 #include "core/DiffEqSystem.h"
 #include "core/Globals.h"
 #include "core/GraphSettings.h"
@@ -179,29 +181,30 @@ void RunDrawing(benchmark::State& state, const TProblem& p, bool formula) {
     }
     Prepare(*s, p);
 
-    double ours = 0, bare = 0, stepping = 0, unpainted = 0;
+    tv::bench::TPairedTimes times;
+    double stepping = 0;
     long double checksum = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         // Alternate the order so that neither loop always runs on a warmer core.
+        double ours = 0, bare = 0;
         if (oursFirst) {
-            ours += DrawLoop(*s, p, &screen, &picture);
-            bare += BareLoop<F, N>(p, checksum);
+            ours = DrawLoop(*s, p, &screen, &picture);
+            bare = BareLoop<F, N>(p, checksum);
         } else {
-            bare += BareLoop<F, N>(p, checksum);
-            ours += DrawLoop(*s, p, &screen, &picture);
+            bare = BareLoop<F, N>(p, checksum);
+            ours = DrawLoop(*s, p, &screen, &picture);
         }
         stepping += StepLoop(*s, p, checksum);
-        unpainted += DrawLoop(*s, p, nullptr, nullptr);
+        times.Add(ours, bare, DrawLoop(*s, p, nullptr, nullptr));
         oursFirst = !oursFirst;
         benchmark::DoNotOptimize(checksum);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["steps_per_s"] = kSteps * n / ours;
-    state.counters["bare_steps_per_s"] = kSteps * n / bare;
-    state.counters["ratio"] = ours / bare;
-    state.counters["ratio_step"] = ours / stepping;
-    state.counters["ratio_unpainted"] = unpainted / bare;
+    state.counters["steps_per_s"] = kSteps * n / times.Ours();
+    state.counters["bare_steps_per_s"] = kSteps * n / times.Reference();
+    state.counters["ratio_step"] = times.Ours() / stepping;
+    times.SetCounters(state);
     state.SetLabel(std::string(p.name) + (formula ? ", formula" : ", compiled") +
                    ": whole drawing loop / bare six-stage loop (goal <= " + (formula ? "3" : "1.5") + ")");
     tv::DrawingSaver.reset();

@@ -435,8 +435,9 @@ TEST_F(IntegrateMethodTest, BadDimensionOrMissingRightSideIsRefusedBeforeTheStep
             const auto small = [&count](const long double* X, long double T, long double* DX) {
                 count(X, T, DX);
             };
-            if (c.N < 1 || c.N > MaxStepDimension)
+            if (c.N < 1 || c.N > MaxStepDimension) {
                 EXPECT_FALSE(m.Bind(small, c.N)) << "nothing to bind: the caller's step raises";
+            }
             EXPECT_EQ(calls, 0);
             EXPECT_EQ(t, 0);
             EXPECT_EQ(x, std::vector<long double>(c.XSize, 5));

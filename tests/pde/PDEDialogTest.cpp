@@ -259,8 +259,9 @@ TEST_F(PDEDialogTest, PlotOptionChecks) {
         graph.Edit = [&](TPDEGraphEntries& e) { c.Edit(graph, e); };
         const std::int16_t result = s->EditGraphParams();
         EXPECT_EQ(graph.Fault, c.Expected);
-        if (graph.Fault)
+        if (graph.Fault) {
             EXPECT_EQ(graph.Fault->Message, c.Expected ? c.Expected->Message : "");
+        }
         if (c.Expected) {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(s->DrawRegime, 0); // nothing applied
@@ -512,8 +513,8 @@ TEST_F(PDEDialogTest, RandomFills) {
         const char *Min1, *Max1, *Min2, *Max2;
         long double Lo1, Hi1, Lo2, Hi2;
     };
-    for (const TCase c : {TCase{"2.39", "2.41", "6.75", "6.77", 2.39L, 2.41L, 6.75L, 6.77L},
-                          TCase{"2.41", "2.39", "7", "-7", 2.39L, 2.41L, -7, 7}}) {
+    for (const TCase& c : {TCase{"2.39", "2.41", "6.75", "6.77", 2.39L, 2.41L, 6.75L, 6.77L},
+                           TCase{"2.41", "2.39", "7", "-7", 2.39L, 2.41L, -7, 7}}) {
         TDiffusionCimaSystem s;
         init.Edit = [&](std::vector<std::string>&, std::vector<TDistribEntries>& pages) {
             pages[0] = {false, "0", true, c.Min1, c.Max1};

@@ -269,8 +269,9 @@ TEST_F(SurfaceTest, AFlatSurfaceDrawsEveryRowWhole) {
             EXPECT_EQ(lines[row * 10 + n].Y1, lines[row * 10 + n].Y2);
         }
         // Later rows lie further back: higher on the screen.
-        if (row > 0)
+        if (row > 0) {
             EXPECT_LT(lines[row * 10].Y1, lines[row * 10 - 10].Y1);
+        }
     }
 }
 
@@ -448,8 +449,9 @@ TEST_F(PlaneTimePlotTest, RebuiltCurvesKeepToTheBlocksOfTheRecord) {
         const auto [l, b] = Run(s);
         EXPECT_EQ(l.size(), 50u * 5);
         EXPECT_EQ(b.size(), 50 * r.PerStep);
-        if (r.PerStep == 5)
+        if (r.PerStep == 5) {
             EXPECT_EQ(b, l);
+        }
     }
 }
 
