@@ -311,8 +311,9 @@ TEST_F(Fractal3DTest, BoundaryVoxelsAndFaceFlagsAreThoseOfTheWholeGrid) {
         ASSERT_GT(nh, 10);
         ASSERT_GT(nv, 10);
         EXPECT_EQ(s.Calls, std::int64_t{nh} * nd * nv); // every voxel once
-        if (std::string(c.Name) == "one plane")
+        if (std::string(c.Name) == "one plane") {
             EXPECT_EQ(nd, 1);
+        }
         EXPECT_EQ(s.GridStep[1], s.GridStep[2]);
         EXPECT_EQ(s.GridStep[1], s.GridStep[3]);
         ASSERT_EQ(DrawingSaver->Count(), 1);

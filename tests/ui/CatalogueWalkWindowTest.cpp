@@ -212,14 +212,16 @@ TEST_F(CatalogueWalkWindowTest, EverySystemDrawsUndoesRedrawsResizesAndReopensIt
             Trigger(main->Undo1);
             // An orbit or trajectory taken back leaves the plot as it was before it.
             const bool curves = category == "Map" || category == "ODE";
-            if (curves && !Canceled())
+            if (curves && !Canceled()) {
                 EXPECT_EQ(DifferentPixels(before, Picture()), 0) << "after Undo";
+            }
             // Drawn again, so that the redraw and the slides have something to keep.
             Trigger(main->Draw1);
             const QImage drawn = Picture();
             Trigger(main->Refresh1);
-            if (!Canceled())
+            if (!Canceled()) {
                 EXPECT_EQ(DifferentPixels(drawn, Picture()), 0) << "after Redraw";
+            }
             const QSize size = main->size();
             WithEsc([&] { main->resize(size + (walked % 2 ? QSize(-40, -30) : QSize(40, 30))); });
             EXPECT_EQ(DifferentPixels(Picture(), Screen()), 0);

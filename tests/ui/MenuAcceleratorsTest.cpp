@@ -48,7 +48,7 @@ protected:
         walk("menu bar", main->menuBar()->actions());
         walk(main->GrWinMenu->objectName().toStdString(), main->GrWinMenu->actions());
         // Any of the systems' own commands may stand in the spare items of both menus.
-        for (const std::string menu :
+        for (const std::string& menu :
              {main->Options1->objectName().toStdString(), main->GrWinMenu->objectName().toStdString()})
             for (int id = ReverseTimeCaptionId; id <= UncertaintyExponentCaptionId; id += 20)
                 menus[menu].push_back(QString::fromStdString(MenuCaption(id, russian)));
