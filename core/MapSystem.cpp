@@ -12,6 +12,7 @@
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/OrbitPoints.h"
+#include "core/PaintedPixels.h"
 #include "core/PixelTransform.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
@@ -356,6 +357,7 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
         planePasses = PumpPasses();
     };
     std::vector<std::int32_t> places(batched ? static_cast<std::size_t>(std::max(PointsBatch, 1)) : 0);
+    TPaintedPixels painted(canvas1, canvas2);
     const TOrbitBatch batch{
         batched ? std::max(PointsBatch, 1) : 1, readPlane,
         [&](unsigned char* bytes, std::int64_t size, std::int64_t& done, TPoint* pixels) {
@@ -367,10 +369,15 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
             return planePixels.OfStoredPoints(bytes, n, j1, j2, count, pixels, places.data());
         },
         [&](std::span<const TPoint> pixels) {
+            if (!canvas1 && !canvas2)
+                return;
+            const std::span<const TPoint> fresh = painted.Fresh(pixels);
+            if (fresh.empty())
+                return;
             if (canvas1)
-                canvas1->SetPixels(pixels, color);
+                canvas1->SetPixels(fresh, color);
             if (canvas2)
-                canvas2->SetPixels(pixels, color);
+                canvas2->SetPixels(fresh, color);
         }};
     const auto body = [&] {
         OrbitPoints(

@@ -359,5 +359,68 @@ TEST_F(OrbitBatchTest, IteratesAfterAPassThatZoomsLandWhereTheNewViewPutsThem) {
     }
 }
 
+// An event pass in the middle of an orbit after which the canvases are white again (as a resize leaves
+// them): a batch paints only pixels it did not paint since the last pass, so every iterate after the pass
+// must be painted anew, also where the orbit had been before it.
+TEST_F(OrbitBatchTest, IteratesAfterAPassThatWipesThePicturesArePaintedAgain) {
+    constexpr std::size_t header = 5, pointBytes = 20;
+    for (const std::int32_t batch : {256, 7}) {
+        SCOPED_TRACE(batch);
+        THenon2System s;
+        Install(s);
+        s.X[1] = 0.1L;
+        s.Iterations = 20000;
+        s.PointsBatch = batch;
+        DrawingSaver->Clear();
+        screen.Resize(640, 480);
+        picture.Resize(640, 480);
+        Prepare(s);
+        const TPlanePixels view(s);
+        std::size_t storedAtPass = 0;
+        SetPumpClock([] {
+            return DrawingSaver->Count() > 0 && DrawingSaver->StreamSize(0) > 5 + 20 * 5000 ? 1'000'000'000
+                                                                                            : 0;
+        });
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                storedAtPass = static_cast<std::size_t>(DrawingSaver->StreamSize(0));
+                for (ImageCanvas* c : {&screen, &picture}) {
+                    c->SetBrushColor(clWhite);
+                    c->FillRect({0, 0, 640, 480});
+                }
+            },
+            Qt::QueuedConnection);
+        const std::int16_t result = s.Draw(&screen, &picture);
+        SetPumpClock({});
+        ASSERT_EQ(result, 1);
+        ASSERT_GT(storedAtPass, header);
+        const std::vector<unsigned char> record = RecordBytes(0);
+        ASSERT_EQ(record.size(), header + pointBytes * 20001u);
+        const std::size_t before = (storedAtPass - header) / pointBytes;
+
+        std::set<std::pair<int, int>> early, after;
+        for (std::size_t i = 0; i < 20001; ++i) {
+            const std::size_t at = header + pointBytes * i;
+            TPoint p;
+            if (view.Of(ExtIn(record, at), ExtIn(record, at + 10), p) == TPointPixel::Inside)
+                (i < before ? early : after).insert({p.X, p.Y});
+        }
+        const std::size_t again =
+            std::count_if(after.begin(), after.end(), [&](const auto& p) { return early.contains(p); });
+        ASSERT_GT(again, 200u) << "the orbit must come back to where it was before the pass";
+        const QRgb ink = qRgb(RedOf(clBlue), GreenOf(clBlue), BlueOf(clBlue));
+        for (const ImageCanvas* c : {&screen, &picture}) {
+            const QImage image = c->Image().copy();
+            std::size_t missing = 0;
+            for (const auto& [x, y] : after)
+                if (image.pixel(x, y) != ink)
+                    ++missing;
+            EXPECT_EQ(missing, 0u);
+        }
+        s.RemoveMenuItems();
+    }
+}
+
 } // namespace
 } // namespace tv::testing
