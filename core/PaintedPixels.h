@@ -1,9 +1,10 @@
-// The pixels an orbit drawing has painted since the last event pass, a bit each. A long orbit of a map
-// lands on the same few thousand pixels again and again; a point whose pixel is marked needs no painting,
-// as both canvases hold the drawing's colour there already. Writing it again would cost two scattered
-// writes into two pictures of megabytes, the bit test a read of a table that stays in the cache.
+// The pixels a drawing of points in one colour has painted since the last event pass, a bit each. A long
+// orbit of a map, or a deep tree of a multi-valued one, lands on the same few thousand pixels again and
+// again; a point whose pixel is marked needs no painting, as both canvases hold the drawing's colour there
+// already. Writing it again would cost two scattered writes into two pictures of megabytes, the bit test
+// a read of a table that stays in the cache.
 //
-// Only an event pass can change the canvases while an orbit is drawn (a repaint that replays the picture,
+// Only an event pass can change the canvases while such a drawing runs (a repaint that replays the picture,
 // a zoom, a resize, new colours), so the marks are forgotten at every pass; the canvases' sizes are read
 // again then.
 #pragma once
@@ -31,21 +32,32 @@ public:
             Forget();
         fresh_.resize(std::max(fresh_.size(), pixels.size()));
         std::size_t kept = 0;
-        for (const TPoint& p : pixels) {
-            if (unsigned(p.X) < unsigned(width_) && unsigned(p.Y) < unsigned(height_)) [[likely]] {
-                const std::size_t at = std::size_t(p.Y) * std::size_t(width_) + std::size_t(p.X);
-                std::uint64_t& word = marks_[at / 64];
-                const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-                if (word & bit)
-                    continue;
-                word |= bit;
-            }
-            fresh_[kept++] = p;
-        }
+        for (const TPoint& p : pixels)
+            if (Take(p))
+                fresh_[kept++] = p;
         return {fresh_.data(), kept};
     }
 
+    // Whether pixel p is to be painted: true (and p marked now) unless it is marked.
+    bool Fresh(TPoint p) {
+        if (passes_ != PumpPasses()) [[unlikely]]
+            Forget();
+        return Take(p);
+    }
+
 private:
+    bool Take(TPoint p) {
+        if (unsigned(p.X) >= unsigned(width_) || unsigned(p.Y) >= unsigned(height_)) [[unlikely]]
+            return true;
+        const std::size_t at = std::size_t(p.Y) * std::size_t(width_) + std::size_t(p.X);
+        std::uint64_t& word = marks_[at / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        if (word & bit)
+            return false;
+        word |= bit;
+        return true;
+    }
+
     void Forget() {
         passes_ = PumpPasses();
         width_ = height_ = 0;

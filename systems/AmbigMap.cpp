@@ -12,6 +12,8 @@
 #include "core/EPSFile.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
+#include "core/PaintedPixels.h"
+#include "core/PixelTransform.h"
 #include "core/ProgressGauge.h"
 #include "core/Saver.h"
 #include "core/Slide.h"
@@ -22,6 +24,7 @@
 #include "platform/Extended.h"
 #include "platform/FpGuard.h"
 #include "platform/NumText.h"
+#include "platform/Pump.h"
 
 namespace tv {
 
@@ -196,6 +199,45 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
     }
 
     TDrawingLoop loop(canvas1, canvas2, colour);
+    // PlotPoint for the images: in the plane view the pixels come from the view's transform, read again
+    // after every event pass (which may zoom or resize); the oblique view and a value that is no plain
+    // number go the checked way. A pixel painted since the last pass is not painted again.
+    TPaintedPixels painted(canvas1, canvas2);
+    TPlanePixels plane;
+    std::uint64_t planePasses = PumpPasses() + 1; // the event passes the view was read after
+    const auto paint = [&](TPoint p) {
+        if (!painted.Fresh(p))
+            return;
+        if (canvas1)
+            canvas1->SetPixel(p.X, p.Y, colour);
+        if (canvas2)
+            canvas2->SetPixel(p.X, p.Y, colour);
+    };
+    const auto plot = [&] {
+        if (!canvas1 && !canvas2)
+            return;
+        const TAxis* a1 = CurAxis[1];
+        const TAxis* a2 = CurAxis[2];
+        if (WindowDim == 2 && a1 && a1->Value && a2 && a2->Value) [[likely]] {
+            if (planePasses != PumpPasses()) [[unlikely]] {
+                plane = TPlanePixels(*this);
+                planePasses = PumpPasses();
+            }
+            TPoint p;
+            const TPointPixel at = plane.Of(*a1->Value, *a2->Value, p);
+            if (at == TPointPixel::Outside)
+                return;
+            if (at == TPointPixel::Inside) {
+                paint(p);
+                return;
+            }
+        }
+        if (!InsideWindow())
+            return;
+        std::int32_t x = 0, y = 0;
+        PointPixel(x, y);
+        paint({x, y});
+    };
     std::array<long double, MaxAmbigValues> images{};
     std::array<unsigned char, MaxAmbigValues * ExtendedSize> packed{};
     const std::span<const long double, MaxDimension> point(X.data() + 1, MaxDimension);
@@ -220,7 +262,7 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
                 for (std::int32_t j = 0; j < n; ++j)
                     X[static_cast<std::size_t>(j + 1)] = images[static_cast<std::size_t>(b * n + j)];
                 WrapPoint();
-                PlotPoint(colour, canvas1, canvas2);
+                plot();
                 loop.Step();
             }
         }

@@ -3,13 +3,17 @@
 // recompute the drawings from their lines.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <regex>
 #include <set>
 #include <string>
 
 #include "AmbigTestSupport.h"
+#include "core/PixelTransform.h"
 #include "core/Slide.h"
+#include "platform/Pump.h"
 #include "systems/JuliaInv.h"
 
 namespace tv::testing {
@@ -204,6 +208,84 @@ TEST_F(AmbigMapTest, TheEPSPictureHoldsADotPerImage) {
             runs.push_back({c->str(), static_cast<int>(dots)});
     }
     EXPECT_EQ(runs, (std::vector<std::pair<std::string, int>>{{"0 0 1 srgb", 14}, {"1 0 0 srgb", 48}}));
+}
+
+// A deep tree lands on the same pixels many times. An event pass in its middle leaves the pictures white
+// (as a resize does), and zooms the view or not: every image after it is painted where the view of its
+// time puts it, also on pixels painted before the pass, and nothing else is painted after it.
+TEST_F(AmbigMapTest, ImagesAfterAPassThatWipesThePicturesArePaintedInTheViewOfTheirTime) {
+    constexpr std::size_t header = 9 + 20, imageBytes = 20;
+    for (const bool zoom : {false, true}) {
+        SCOPED_TRACE(zoom ? "zoomed" : "same view");
+        DrawingSaver->Clear();
+        Prepare(s);
+        s.StartNewSeparatrix = true;
+        s.X[1] = 0;
+        s.X[2] = 0;
+        s.Iterations = 12; // 8190 images
+        const TPlanePixels oldView(s);
+        TPlanePixels newView = oldView;
+        std::size_t storedAtPass = 0;
+        SetPumpClock([] {
+            return DrawingSaver->Count() > 0 && DrawingSaver->StreamSize(0) > 9 + 20 + 20 * 3000
+                       ? 1'000'000'000
+                       : 0;
+        });
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                storedAtPass = static_cast<std::size_t>(DrawingSaver->StreamSize(0));
+                if (zoom) {
+                    s.PlottedAxis(1).Min = -1;
+                    s.PlottedAxis(1).Max = 1;
+                    s.PlottedAxis(2).Min = -1.2L;
+                    s.PlottedAxis(2).Max = 1.2L;
+                    s.SetScale();
+                    newView = TPlanePixels(s);
+                }
+                for (ImageCanvas* c : {&screen, &picture}) {
+                    c->SetBrushColor(clWhite);
+                    c->FillRect({0, 0, 640, 480});
+                }
+            },
+            Qt::QueuedConnection);
+        const std::int16_t result = s.Draw(&screen, &picture);
+        SetPumpClock({});
+        ASSERT_EQ(result, 1);
+        ASSERT_GT(storedAtPass, header);
+        const auto images = PointsOf(0, 2);
+        ASSERT_EQ(images.size(), 8190u);
+        // The images stored before the pass but painted after it: at most the second image of the last
+        // parent mapped before it.
+        const std::size_t before = (storedAtPass - header) / imageBytes;
+        std::set<std::pair<int, int>> early, after, allowed;
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            TPoint p;
+            if (i + 1 >= before && newView.Of(images[i][0], images[i][1], p) == TPointPixel::Inside)
+                (i >= before ? after : allowed).insert({p.X, p.Y});
+            if (i < before && oldView.Of(images[i][0], images[i][1], p) == TPointPixel::Inside)
+                early.insert({p.X, p.Y});
+        }
+        allowed.insert(after.begin(), after.end());
+        const auto again =
+            std::count_if(after.begin(), after.end(), [&](const auto& p) { return early.contains(p); });
+        if (!zoom) {
+            ASSERT_GT(again, 100) << "the images after the pass must come back to pixels painted before it";
+        }
+        for (ImageCanvas* c : {&screen, &picture}) {
+            std::size_t missing = 0, unexplained = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const bool painted = c->GetPixel(x, y) == clBlue;
+                    if (painted && !allowed.contains({x, y}))
+                        ++unexplained;
+                    if (!painted && after.contains({x, y}))
+                        ++missing;
+                }
+            EXPECT_EQ(missing, 0u);
+            EXPECT_EQ(unexplained, 0u);
+        }
+    }
 }
 
 TEST_F(AmbigMapTest, OnlyPointsStrictlyInsideThePlottedRangesArePlotted) {
