@@ -5,7 +5,8 @@
 // separates the cost of the call boundary, inherent to a system's virtual right-hand side, from the cost
 // of the step itself. The shared scheme template is also timed instantiated directly over a three-element
 // state with the right-hand side inlined, which is what a system with a fixed right-hand side (or a grid
-// integrator) gets. A classic four-stage Runge-Kutta loop is timed too, for scale.
+// integrator) gets, and so is the step a drawing loop takes (ratio_bound): bound once to a right-hand side of
+// a known type and called per step. A classic four-stage Runge-Kutta loop is timed too, for scale.
 #include "core/IntegrateMethod.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +58,21 @@ double MethodLoop(tv::TIntegrateMethod& method, const tv::TRightSide& rhs, long 
     int failures = 0;
     for (int k = 0; k < kSteps; ++k)
         failures += method.Step(rhs, 3, h, kEps, t, x);
+    checksum = x[0] + x[1] + x[2] + t + failures;
+    return Seconds(start);
+}
+
+// The step a drawing loop takes: bound once to a right-hand side whose type is known, then called per step.
+double BoundLoop(tv::TIntegrateMethod& method, long double& checksum) {
+    const auto lorenz = [](const long double* x, long double, long double* dx) { Lorenz(x, dx); };
+    tv::TBoundStep step = method.Bind(lorenz, 3);
+    const auto start = std::chrono::steady_clock::now();
+    long double x[3] = {1, 1, 1};
+    long double t = 0;
+    const long double h = kH, eps = kEps;
+    int failures = 0;
+    for (int k = 0; k < kSteps; ++k)
+        failures += step(h, eps, t, x);
     checksum = x[0] + x[1] + x[2] + t + failures;
     return Seconds(start);
 }
@@ -148,8 +164,8 @@ void BM_RungeKutta4Lorenz(benchmark::State& state) {
     const auto inlined = [](const long double* x, long double* dx) { Lorenz(x, dx); };
     const TLorenzCall outOfLine = LorenzPointer;
 
-    double ours = 0, england = 0, englandCall = 0, classic = 0, scheme = 0;
-    long double sumOurs = 0, sumEngland = 0, sumEnglandCall = 0, sumClassic = 0, sumScheme = 0;
+    double ours = 0, england = 0, englandCall = 0, classic = 0, scheme = 0, bound = 0;
+    long double sumOurs = 0, sumEngland = 0, sumEnglandCall = 0, sumClassic = 0, sumScheme = 0, sumBound = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         // Alternate the order so that neither loop always runs on a warmer core.
@@ -163,6 +179,7 @@ void BM_RungeKutta4Lorenz(benchmark::State& state) {
         englandCall += HandWrittenEngland(outOfLine, sumEnglandCall);
         classic += HandWrittenClassic(sumClassic);
         scheme += TemplateLoop(sumScheme);
+        bound += BoundLoop(method, sumBound);
         oursFirst = !oursFirst;
         benchmark::DoNotOptimize(sumOurs);
         benchmark::DoNotOptimize(sumEngland);
@@ -170,7 +187,7 @@ void BM_RungeKutta4Lorenz(benchmark::State& state) {
         benchmark::DoNotOptimize(sumClassic);
         benchmark::DoNotOptimize(sumScheme);
     }
-    if (sumOurs != sumEngland || sumOurs != sumEnglandCall || sumOurs != sumScheme)
+    if (sumOurs != sumEngland || sumOurs != sumEnglandCall || sumOurs != sumScheme || sumOurs != sumBound)
         state.SkipWithError("the method and the hand-written loop disagree");
     const double n = static_cast<double>(state.iterations());
     state.counters["steps_per_s"] = kSteps * n / ours;
@@ -179,6 +196,7 @@ void BM_RungeKutta4Lorenz(benchmark::State& state) {
     state.counters["ratio"] = ours / england;
     state.counters["ratio_call"] = ours / englandCall;
     state.counters["ratio_template"] = scheme / england;
+    state.counters["ratio_bound"] = bound / england;
     state.SetLabel("1M steps of Lorenz; ratio = Step / hand-written six-stage loop (goal <= 1.1); "
                    "ratio_call = the same with the right-hand side out of line; ratio_template = the scheme "
                    "template with the right-hand side inlined / hand-written loop");
