@@ -107,10 +107,16 @@ private:
         std::int32_t* Slots;
     };
     enum class RowStop { End, Events, Esc, NoNumber };
-    // The pixels of a fine row from `done` on, with a pump call and a look at the stop flag after each
-    // one computed, until the row ends, an event pass was made, Esc was pressed or an orbit turned into
-    // not a number (that pixel not done). `done` follows every pixel, for an exception that leaves in
-    // the middle. A function of its own, so that its few values stay in registers around the orbit.
+    // The steps of a fine row's orbits between two pump calls, an escape index counting as the steps its
+    // orbit took: pixels that escape in a few steps share a call, and a pixel whose orbit took this many
+    // steps, or whose index tells nothing of them (0: it did not escape), has a call of its own. Events
+    // wait for a few hundred nanoseconds of work more at most, while a call costs about what a step does.
+    static constexpr std::int32_t FineStepsPerLook = 128;
+    // The pixels of a fine row from `done` on, with a look at the stop flag after each one computed and a
+    // pump call after every FineStepsPerLook steps of their orbits, until the row ends, an event pass was
+    // made, Esc was pressed or an orbit turned into not a number (that pixel not done). `done` follows
+    // every pixel, for an exception that leaves in the middle. A function of its own, so that its few
+    // values stay in registers around the orbit.
     template <class IndexOf>
     [[gnu::noinline]] static RowStop ComputeRow(IndexOf& indexOf, const FineRow& row, int width, int& done,
                                                 TDrawingLoop& loop);
@@ -319,6 +325,7 @@ template <class IndexOf>
 TEscapeTimeRenderer::RowStop TEscapeTimeRenderer::ComputeRow(IndexOf& indexOf, const FineRow& row, int width,
                                                              int& done, TDrawingLoop& loop) {
     const long double y = row.Y;
+    std::int32_t steps = 0; // of the orbits computed since the last pump call
     for (int k = done; k < width; ++k) {
         const std::size_t at = static_cast<std::size_t>(k);
         if (row.Samples && row.SampleColumn[at] >= 0) {
@@ -331,8 +338,12 @@ TEscapeTimeRenderer::RowStop TEscapeTimeRenderer::ComputeRow(IndexOf& indexOf, c
             return RowStop::NoNumber;
         row.Slots[at] = PaletteSlot(index);
         done = k + 1;
-        if (loop.PumpEvents()) [[unlikely]]
-            return RowStop::Events;
+        steps += index > 0 && index < FineStepsPerLook ? index : FineStepsPerLook;
+        if (steps >= FineStepsPerLook) [[unlikely]] {
+            steps = 0;
+            if (loop.PumpEvents()) [[unlikely]]
+                return RowStop::Events;
+        }
         if (StopDrawingFlag) [[unlikely]]
             return RowStop::Esc;
     }

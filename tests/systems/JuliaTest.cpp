@@ -746,7 +746,8 @@ TEST_F(JuliaTest, EveryEventPassAndEveryEndShowsThePictureAsIfPaintedBlockByBloc
     // pass, and when the drawing ends or stops, both show what painting every coarse block the moment its
     // sample is computed, and every fine row once it is done, would have left. The plane is the pixel grid
     // itself (one unit a pixel, x rightwards, -y downwards), and a sample's index tells the largest block
-    // size its point is a corner of: a sample of a pass always differs from the block it lies in.
+    // size its point is a corner of: a sample of a pass always differs from the block it lies in. The
+    // other pixels escape after 100 steps, an orbit long enough for the fine stage to pump after it.
     constexpr int width = 160, height = 100; // blocks of 16, 8 and 4
     SetPlot(0, 0, width, height);
     TJuliaSystem s;
@@ -757,7 +758,7 @@ TEST_F(JuliaTest, EveryEventPassAndEveryEndShowsThePictureAsIfPaintedBlockByBloc
     s.SetScale();
     const auto index = [](long double x, long double y) {
         const auto on = [&](int b) { return std::fmod(x, b) == 0 && std::fmod(y, b) == 0; };
-        return on(16) ? 3 : on(8) ? 2 : on(4) ? 1 : 5;
+        return on(16) ? 3 : on(8) ? 2 : on(4) ? 1 : 100;
     };
     std::vector<int> finalAt; // the finished picture
     for (int y = 0; y < height; ++y)
