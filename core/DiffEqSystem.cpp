@@ -20,6 +20,7 @@
 #include "core/FormulaProgram.h"
 #include "core/GraphSettings.h"
 #include "core/IniFile.h"
+#include "core/PaintedPixels.h"
 #include "core/ProgressGauge.h"
 #include "core/Slide.h"
 #include "core/TvConsts.h"
@@ -292,17 +293,18 @@ namespace {
 // the operations of GetPrevScreenPointF and GetScreenPointF in their order, so they are the same
 // numbers. A plotted axis without a value leaves the painting to those functions, which raise.
 //
-// The thin segments inside the plot rectangle are not painted one by one: the painter gathers the pixel
-// ends of consecutive ones and hands them to each canvas as one polyline, which paints exactly the
-// pixels of the single lines (each leaves out its end pixel, where the next one starts). Flush() paints
-// what is gathered; the owner calls it before anything may show or change the canvases (an event pass,
-// the gauge, a message, the end of the drawing), and the painter itself before a segment of the general
-// painter and after an event pass came.
+// The thin segments inside the plot rectangle are not painted one by one: the painter gathers their
+// pixels, as a canvas's thin line lights them (its end left out, where the next segment starts), and
+// hands them to each canvas in its pen's colour as one batch. A trajectory crosses its own path again and
+// again: a pixel it painted since the last event pass is not gathered again (TPaintedPixels). Flush()
+// paints what is gathered; the owner calls it before anything may show or change the canvases (an event
+// pass, the gauge, a message, the end of the drawing), and the painter itself before a segment of the
+// general painter and after an event pass came.
 class TTrajectoryPainter {
 public:
     TTrajectoryPainter(TSystem& system, Canvas* canvas1, Canvas* canvas2)
-        : System_(system), Canvas1_(canvas1), Canvas2_(canvas2) {
-        Points_.reserve(MaxPoints);
+        : System_(system), Canvas1_(canvas1), Canvas2_(canvas2), Painted_(canvas1, canvas2) {
+        Pixels_.reserve(MaxPixels);
         Take();
     }
 
@@ -378,32 +380,35 @@ public:
             Gather(from, to);
     }
 
-    // Paints the gathered segments; the last end stays as the start of the next one.
+    // Paints the gathered pixels.
     void Flush() {
-        if (Points_.size() < 2)
+        if (Pixels_.empty())
             return;
         if (Canvas1_)
-            Canvas1_->Polyline(Points_);
+            Canvas1_->SetPixels(Pixels_, Pen1_);
         if (Canvas2_)
-            Canvas2_->Polyline(Points_);
-        const TPoint last = Points_.back();
-        Points_.clear();
-        Points_.push_back(last);
+            Canvas2_->SetPixels(Pixels_, Pen2_);
+        Pixels_.clear();
     }
 
 private:
-    static constexpr std::size_t MaxPoints = 4096;
+    static constexpr std::size_t MaxPixels = 4096;
 
-    // Adds the thin segment from `from` to `to` (two pixels inside) to the gathered polyline.
+    // Adds the pixels of the thin segment from `from` to `to` (two pixels inside, apart) but its end.
     void Gather(TPoint from, TPoint to) {
-        if (Points_.empty() || Points_.back() != from) [[unlikely]] {
+        const auto add = [this](int x, int y) {
+            if (Painted_.Fresh(TPoint{x, y}))
+                Pixels_.push_back({x, y});
+        };
+        const int dx = to.X - from.X, dy = to.Y - from.Y;
+        // A line to a neighbouring pixel lights its start alone.
+        if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) [[likely]]
+            add(from.X, from.Y);
+        else
+            ForEachLinePixel(from.X, from.Y, to.X, to.Y, std::numeric_limits<int>::max(),
+                             std::numeric_limits<int>::max(), false, add);
+        if (Pixels_.size() >= MaxPixels) [[unlikely]]
             Flush();
-            Points_.clear();
-            Points_.push_back(from);
-        } else if (Points_.size() == MaxPoints) [[unlikely]] {
-            Flush();
-        }
-        Points_.push_back(to);
     }
 
     void Take() {
@@ -413,6 +418,8 @@ private:
         for (Canvas* c : {Canvas1_, Canvas2_})
             if (c && c->PenWidth() != 1)
                 Thin_ = false;
+        Pen1_ = Canvas1_ ? Canvas1_->PenColor() : TColor{};
+        Pen2_ = Canvas2_ ? Canvas2_->PenColor() : TColor{};
         const TRect& r = GraphSettings.PlotRect;
         Left_ = r.Left;
         Top_ = r.Top;
@@ -484,7 +491,9 @@ private:
     std::array<const long double*, 3> Cur_{}, Prev_{};
     std::array<long double, 3> Min_{}, Max_{};
     std::array<long double, 4> Scale_{};
-    std::vector<TPoint> Points_; // the ends of the gathered segments, in order
+    TColor Pen1_ = 0, Pen2_ = 0;
+    TPaintedPixels Painted_;
+    std::vector<TPoint> Pixels_; // gathered, to be painted
     // The plotted values of the last current point, whether its position lies in the plot rectangle
     // and then its pixel; Known_ once there is one under the present map.
     bool Known_ = false;

@@ -1,8 +1,8 @@
-// The pixels a drawing of points in one colour has painted since the last event pass, a bit each. A long
-// orbit of a map, or a deep tree of a multi-valued one, lands on the same few thousand pixels again and
-// again; a point whose pixel is marked needs no painting, as both canvases hold the drawing's colour there
-// already. Writing it again would cost two scattered writes into two pictures of megabytes, the bit test
-// a read of a table that stays in the cache.
+// The pixels a drawing in one colour has painted since the last event pass, a bit each. A long orbit of
+// a map, a deep tree of a multi-valued one or a trajectory that winds round an attractor lands on the
+// same few thousand pixels again and again; a pixel that is marked needs no painting, as both canvases
+// hold the drawing's colour there already. Writing it again would cost two scattered writes into two pictures
+// of megabytes, the bit test a read of a table that stays in the cache.
 //
 // Only an event pass can change the canvases while such a drawing runs (a repaint that replays the picture,
 // a zoom, a resize, new colours), so the marks are forgotten at every pass; the canvases' sizes are read

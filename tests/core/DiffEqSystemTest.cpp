@@ -1,5 +1,7 @@
 // Trajectories of differential equations: integration against closed forms, the record, stops, faults,
 // repaints during a drawing, undo, EPS, the counting dialog, the Reverse Time item and slides.
+#include <QCoreApplication>
+
 #include <cfenv>
 #include <cmath>
 #include <complex>
@@ -757,6 +759,48 @@ TEST_F(OdeTest, GatheredSegmentsAreOnTheCanvasesAtEveryPassAndEveryEnd) {
         }
         EXPECT_FALSE(painted1.Image() == ImageCanvas(W, H).Image()) << "something was painted";
     }
+}
+
+// A trajectory that goes round the circle three times crosses its own pixels again and again; the
+// drawing paints a pixel once between two event passes. A pass after one round and a half leaves both
+// pictures white (as a resize does): what they hold at the end is exactly the segments drawn after it.
+TEST_F(OdeTest, SegmentsAfterAPassThatWipesThePicturesArePaintedAgain) {
+    DrawingSaver->Clear();
+    TOscillator s;
+    testing::SetPlaneAxes(s, DrawTypes::Traject, 2);
+    s.SetScale();
+    s.TimeStep = 0.0007L;
+    s.TimeInterval = 20;
+    ImageCanvas drawn1(640, 480), drawn2(640, 480);
+    std::int32_t pointsAtPass = 0;
+    SetPumpClock([] {
+        return DrawingSaver->Count() > 0 && PointCount(*DrawingSaver, 0, 2) > 13'000 ? 1'000'000'000 : 0;
+    });
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            pointsAtPass = PointCount(Store(), 0, 2);
+            for (ImageCanvas* c : {&drawn1, &drawn2}) {
+                c->SetBrushColor(clWhite);
+                c->FillRect({0, 0, 640, 480});
+            }
+        },
+        Qt::QueuedConnection);
+    const std::int16_t result = s.Draw(&drawn1, &drawn2);
+    SetPumpClock({});
+    ASSERT_EQ(result, 1);
+    ASSERT_GT(pointsAtPass, 13'000);
+    const std::int32_t points = PointCount(Store(), 0, 2);
+    ASSERT_GT(points, pointsAtPass + 10'000) << "more than a round after the pass";
+
+    // At the pass the newest stored point is not drawn yet: its segment follows the pass.
+    ImageCanvas painted1(640, 480), painted2(640, 480);
+    for (Canvas* canvas : {&painted1, &painted2})
+        canvas->SetPenColor(GraphSettings.DrawColor);
+    for (std::int32_t k = pointsAtPass - 1; k < points; ++k)
+        PaintRecordedSegment(s, Store(), k, painted1, painted2);
+    EXPECT_TRUE(drawn1.Image() == painted1.Image());
+    EXPECT_TRUE(drawn2.Image() == painted2.Image());
 }
 
 // The painter's rounding is RoundToPixel's: halves to even, held within the int range, a fault beyond.
