@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "OdeTestSupport.h"
+#include "OnePassSupport.h"
 #include "core/Axes2D.h"
 #include "core/DrawingLoop.h"
 #include "core/EPSFile.h"
@@ -24,8 +25,10 @@ namespace {
 
 using testing::MakeUserOscillator;
 using testing::OdeTest;
+using testing::TOnePass;
 using testing::TOscillator;
 using testing::TPostedCall;
+using testing::Wipe;
 
 std::string ReadText(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -773,21 +776,16 @@ TEST_F(OdeTest, SegmentsAfterAPassThatWipesThePicturesArePaintedAgain) {
     s.TimeInterval = 20;
     ImageCanvas drawn1(640, 480), drawn2(640, 480);
     std::int32_t pointsAtPass = 0;
-    SetPumpClock([] {
-        return DrawingSaver->Count() > 0 && PointCount(*DrawingSaver, 0, 2) > 13'000 ? 1'000'000'000 : 0;
-    });
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            pointsAtPass = PointCount(Store(), 0, 2);
-            for (ImageCanvas* c : {&drawn1, &drawn2}) {
-                c->SetBrushColor(clWhite);
-                c->FillRect({0, 0, 640, 480});
-            }
-        },
-        Qt::QueuedConnection);
-    const std::int16_t result = s.Draw(&drawn1, &drawn2);
-    SetPumpClock({});
+    std::int16_t result = -1;
+    {
+        const TOnePass pass(
+            [] { return DrawingSaver->Count() > 0 && PointCount(*DrawingSaver, 0, 2) > 13'000; },
+            [&] {
+                pointsAtPass = PointCount(Store(), 0, 2);
+                Wipe({&drawn1, &drawn2});
+            });
+        result = s.Draw(&drawn1, &drawn2);
+    }
     ASSERT_EQ(result, 1);
     ASSERT_GT(pointsAtPass, 13'000);
     const std::int32_t points = PointCount(Store(), 0, 2);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AmbigTestSupport.h"
+#include "core/OnePassSupport.h"
 #include "core/PixelTransform.h"
 #include "core/Slide.h"
 #include "platform/Pump.h"
@@ -226,31 +227,24 @@ TEST_F(AmbigMapTest, ImagesAfterAPassThatWipesThePicturesArePaintedInTheViewOfTh
         const TPlanePixels oldView(s);
         TPlanePixels newView = oldView;
         std::size_t storedAtPass = 0;
-        SetPumpClock([] {
-            return DrawingSaver->Count() > 0 && DrawingSaver->StreamSize(0) > 9 + 20 + 20 * 3000
-                       ? 1'000'000'000
-                       : 0;
-        });
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                storedAtPass = static_cast<std::size_t>(DrawingSaver->StreamSize(0));
-                if (zoom) {
-                    s.PlottedAxis(1).Min = -1;
-                    s.PlottedAxis(1).Max = 1;
-                    s.PlottedAxis(2).Min = -1.2L;
-                    s.PlottedAxis(2).Max = 1.2L;
-                    s.SetScale();
-                    newView = TPlanePixels(s);
-                }
-                for (ImageCanvas* c : {&screen, &picture}) {
-                    c->SetBrushColor(clWhite);
-                    c->FillRect({0, 0, 640, 480});
-                }
-            },
-            Qt::QueuedConnection);
-        const std::int16_t result = s.Draw(&screen, &picture);
-        SetPumpClock({});
+        std::int16_t result = -1;
+        {
+            const TOnePass pass(
+                [] { return DrawingSaver->Count() > 0 && DrawingSaver->StreamSize(0) > 9 + 20 + 20 * 3000; },
+                [&] {
+                    storedAtPass = static_cast<std::size_t>(DrawingSaver->StreamSize(0));
+                    if (zoom) {
+                        s.PlottedAxis(1).Min = -1;
+                        s.PlottedAxis(1).Max = 1;
+                        s.PlottedAxis(2).Min = -1.2L;
+                        s.PlottedAxis(2).Max = 1.2L;
+                        s.SetScale();
+                        newView = TPlanePixels(s);
+                    }
+                    Wipe({&screen, &picture});
+                });
+            result = s.Draw(&screen, &picture);
+        }
         ASSERT_EQ(result, 1);
         ASSERT_GT(storedAtPass, header);
         const auto images = PointsOf(0, 2);

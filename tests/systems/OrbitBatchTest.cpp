@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/MapTestSupport.h"
+#include "core/OnePassSupport.h"
 #include "core/PixelTransform.h"
 #include "platform/Errors.h"
 #include "platform/FpGuard.h"
@@ -282,144 +283,95 @@ TEST_F(OrbitBatchTest, EscAskedForByAStepEndsTheDrawingAtThatStep) {
     }
 }
 
-// An event pass in the middle of an orbit that zooms the view: the iterates stored before it are painted
-// where the old view puts them, those after it where the new view does, whatever the batch.
-TEST_F(OrbitBatchTest, IteratesAfterAPassThatZoomsLandWhereTheNewViewPutsThem) {
+// An event pass in the middle of an orbit that zooms the view, or that leaves the pictures white (as a
+// resize does): the iterates stored before it are painted where the old view puts them, those after it
+// where the view of their time does, whatever the batch. A batch paints only the pixels it did not paint
+// since the last pass, so after a wipe every later iterate is painted anew, also where the orbit had been.
+TEST_F(OrbitBatchTest, IteratesAfterAPassLandWhereTheViewOfTheirTimePutsThem) {
     constexpr std::size_t header = 5, pointBytes = 20;
-    for (const std::int32_t batch : {1, 256, 7}) {
-        SCOPED_TRACE(batch);
-        THenon2System s;
-        Install(s);
-        s.X[1] = 0.1L;
-        s.Iterations = 20000;
-        s.PointsBatch = batch;
-        DrawingSaver->Clear();
-        screen.Resize(640, 480);
-        picture.Resize(640, 480);
-        Prepare(s);
-        const QImage screenBase = screen.Image().copy();
-        const QImage pictureBase = picture.Image().copy();
-        const TPlanePixels oldView(s);
-        TPlanePixels newView;
-        std::size_t storedAtPass = 0;
-        // The one pass comes at the first look at the clock after 5000 points are stored.
-        SetPumpClock([] {
-            return DrawingSaver->Count() > 0 && DrawingSaver->StreamSize(0) > 5 + 20 * 5000 ? 1'000'000'000
-                                                                                            : 0;
-        });
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                storedAtPass = static_cast<std::size_t>(DrawingSaver->StreamSize(0));
-                s.PlottedAxis(1).Min = -0.4L;
-                s.PlottedAxis(1).Max = 0.6L;
-                s.PlottedAxis(2).Min = -0.15L;
-                s.PlottedAxis(2).Max = 0.15L;
-                s.SetScale();
-                newView = TPlanePixels(s);
-            },
-            Qt::QueuedConnection);
-        const std::int16_t result = s.Draw(&screen, &picture);
-        SetPumpClock({});
-        ASSERT_EQ(result, 1);
-        ASSERT_GT(storedAtPass, header);
-        const std::vector<unsigned char> record = RecordBytes(0);
-        ASSERT_EQ(record.size(), header + pointBytes * 20001u);
-        const std::size_t before = (storedAtPass - header) / pointBytes;
-        ASSERT_LT(before, 20001u);
+    struct TCase {
+        const char* Name;
+        bool Zoom, Wipe;
+    };
+    for (const TCase c : {TCase{"zoom", true, false}, TCase{"wipe", false, true}})
+        for (const std::int32_t batch : {1, 256, 7}) {
+            SCOPED_TRACE(std::string(c.Name) + ", batch " + std::to_string(batch));
+            THenon2System s;
+            Install(s);
+            s.X[1] = 0.1L;
+            s.Iterations = 20000;
+            s.PointsBatch = batch;
+            DrawingSaver->Clear();
+            screen.Resize(640, 480);
+            picture.Resize(640, 480);
+            Prepare(s);
+            // What the pictures held before the pass painted on them, or after it wiped them.
+            QImage screenBase = screen.Image().copy();
+            QImage pictureBase = picture.Image().copy();
+            const TPlanePixels oldView(s);
+            TPlanePixels newView = oldView;
+            std::size_t storedAtPass = 0;
+            {
+                // The one pass comes at the first look at the clock after 5000 points are stored.
+                const TOnePass pass(
+                    [] { return DrawingSaver->Count() > 0 && DrawingSaver->StreamSize(0) > 5 + 20 * 5000; },
+                    [&] {
+                        storedAtPass = static_cast<std::size_t>(DrawingSaver->StreamSize(0));
+                        if (c.Zoom) {
+                            s.PlottedAxis(1).Min = -0.4L;
+                            s.PlottedAxis(1).Max = 0.6L;
+                            s.PlottedAxis(2).Min = -0.15L;
+                            s.PlottedAxis(2).Max = 0.15L;
+                            s.SetScale();
+                            newView = TPlanePixels(s);
+                        }
+                        if (c.Wipe) {
+                            Wipe({&screen, &picture});
+                            screenBase = screen.Image().copy();
+                            pictureBase = picture.Image().copy();
+                        }
+                    });
+                ASSERT_EQ(s.Draw(&screen, &picture), 1);
+            }
+            ASSERT_GT(storedAtPass, header);
+            const std::vector<unsigned char> record = RecordBytes(0);
+            ASSERT_EQ(record.size(), header + pointBytes * 20001u);
+            const std::size_t before = (storedAtPass - header) / pointBytes;
+            ASSERT_LT(before, 20001u);
 
-        // Every point's pixel in the view it was drawn in; those after the pass must be painted.
-        std::set<std::pair<int, int>> expected, after;
-        for (std::size_t i = 0; i < 20001; ++i) {
-            const std::size_t at = header + pointBytes * i;
-            TPoint p;
-            if ((i < before ? oldView : newView).Of(ExtIn(record, at), ExtIn(record, at + 10), p) !=
-                TPointPixel::Inside)
-                continue;
-            expected.insert({p.X, p.Y});
-            if (i >= before)
-                after.insert({p.X, p.Y});
-        }
-        ASSERT_GT(after.size(), 200u);
-        const QRgb ink = qRgb(RedOf(clBlue), GreenOf(clBlue), BlueOf(clBlue));
-        for (const auto& [image, base] :
-             {std::pair{screen.Image().copy(), screenBase}, std::pair{picture.Image().copy(), pictureBase}}) {
-            std::size_t unexplained = 0, missing = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (image.pixel(x, y) != base.pixel(x, y) && !expected.contains({x, y}))
-                        ++unexplained;
-            for (const auto& [x, y] : after)
-                if (image.pixel(x, y) != ink)
-                    ++missing;
-            EXPECT_EQ(unexplained, 0u);
-            EXPECT_EQ(missing, 0u);
-        }
-        s.RemoveMenuItems();
-    }
-}
-
-// An event pass in the middle of an orbit after which the canvases are white again (as a resize leaves
-// them): a batch paints only pixels it did not paint since the last pass, so every iterate after the pass
-// must be painted anew, also where the orbit had been before it.
-TEST_F(OrbitBatchTest, IteratesAfterAPassThatWipesThePicturesArePaintedAgain) {
-    constexpr std::size_t header = 5, pointBytes = 20;
-    for (const std::int32_t batch : {256, 7}) {
-        SCOPED_TRACE(batch);
-        THenon2System s;
-        Install(s);
-        s.X[1] = 0.1L;
-        s.Iterations = 20000;
-        s.PointsBatch = batch;
-        DrawingSaver->Clear();
-        screen.Resize(640, 480);
-        picture.Resize(640, 480);
-        Prepare(s);
-        const TPlanePixels view(s);
-        std::size_t storedAtPass = 0;
-        SetPumpClock([] {
-            return DrawingSaver->Count() > 0 && DrawingSaver->StreamSize(0) > 5 + 20 * 5000 ? 1'000'000'000
-                                                                                            : 0;
-        });
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                storedAtPass = static_cast<std::size_t>(DrawingSaver->StreamSize(0));
-                for (ImageCanvas* c : {&screen, &picture}) {
-                    c->SetBrushColor(clWhite);
-                    c->FillRect({0, 0, 640, 480});
-                }
-            },
-            Qt::QueuedConnection);
-        const std::int16_t result = s.Draw(&screen, &picture);
-        SetPumpClock({});
-        ASSERT_EQ(result, 1);
-        ASSERT_GT(storedAtPass, header);
-        const std::vector<unsigned char> record = RecordBytes(0);
-        ASSERT_EQ(record.size(), header + pointBytes * 20001u);
-        const std::size_t before = (storedAtPass - header) / pointBytes;
-
-        std::set<std::pair<int, int>> early, after;
-        for (std::size_t i = 0; i < 20001; ++i) {
-            const std::size_t at = header + pointBytes * i;
-            TPoint p;
-            if (view.Of(ExtIn(record, at), ExtIn(record, at + 10), p) == TPointPixel::Inside)
+            // Every point's pixel in the view it was drawn in; those after the pass must be painted.
+            std::set<std::pair<int, int>> expected, early, after;
+            for (std::size_t i = 0; i < 20001; ++i) {
+                const std::size_t at = header + pointBytes * i;
+                TPoint p;
+                if ((i < before ? oldView : newView).Of(ExtIn(record, at), ExtIn(record, at + 10), p) !=
+                    TPointPixel::Inside)
+                    continue;
+                expected.insert({p.X, p.Y});
                 (i < before ? early : after).insert({p.X, p.Y});
+            }
+            ASSERT_GT(after.size(), 200u);
+            if (c.Wipe) {
+                const auto again = std::count_if(after.begin(), after.end(),
+                                                 [&](const auto& p) { return early.contains(p); });
+                ASSERT_GT(again, 200) << "the orbit must come back to where it was before the pass";
+            }
+            const QRgb ink = qRgb(RedOf(clBlue), GreenOf(clBlue), BlueOf(clBlue));
+            for (const auto& [image, base] : {std::pair{screen.Image().copy(), screenBase},
+                                              std::pair{picture.Image().copy(), pictureBase}}) {
+                std::size_t unexplained = 0, missing = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixel(x, y) != base.pixel(x, y) && !expected.contains({x, y}))
+                            ++unexplained;
+                for (const auto& [x, y] : after)
+                    if (image.pixel(x, y) != ink)
+                        ++missing;
+                EXPECT_EQ(unexplained, 0u);
+                EXPECT_EQ(missing, 0u);
+            }
+            s.RemoveMenuItems();
         }
-        const std::size_t again =
-            std::count_if(after.begin(), after.end(), [&](const auto& p) { return early.contains(p); });
-        ASSERT_GT(again, 200u) << "the orbit must come back to where it was before the pass";
-        const QRgb ink = qRgb(RedOf(clBlue), GreenOf(clBlue), BlueOf(clBlue));
-        for (const ImageCanvas* c : {&screen, &picture}) {
-            const QImage image = c->Image().copy();
-            std::size_t missing = 0;
-            for (const auto& [x, y] : after)
-                if (image.pixel(x, y) != ink)
-                    ++missing;
-            EXPECT_EQ(missing, 0u);
-        }
-        s.RemoveMenuItems();
-    }
 }
 
 } // namespace
