@@ -340,33 +340,25 @@ std::int16_t TMapSystem::DrawPoints(Canvas* canvas1, Canvas* canvas2, std::int32
     FpGuard guard;
     TDrawingLoop loop;
     // The iterates go in batches in the plane view when the plotted values are components of the point;
-    // the pixels come from the transform and the ranges, read before the first batch and again before the
-    // first batch after an event pass (only a pass can zoom, resize or change the plotted ranges).
+    // the pixels come from the view's transform and ranges (TPlaneView).
     const auto component = [&](const long double* value) {
         const std::ptrdiff_t j = value - (X.data() + 1);
         return j >= 0 && j < n ? static_cast<std::int32_t>(j) : -1;
     };
     const std::int32_t j1 = component(v1), j2 = component(v2);
     const bool batched = WindowDim != 3 && j1 >= 0 && j2 >= 0;
-    TPlanePixels planePixels;
-    std::uint64_t planePasses = PumpPasses() + 1; // the event passes it was read after
-    const auto readPlane = [&] {
-        if (planePasses == PumpPasses()) [[likely]]
-            return;
-        planePixels = TPlanePixels(*this);
-        planePasses = PumpPasses();
-    };
+    TPlaneView plane(*this);
     std::vector<std::int32_t> places(batched ? static_cast<std::size_t>(std::max(PointsBatch, 1)) : 0);
     TPaintedPixels painted(canvas1, canvas2);
     const TOrbitBatch batch{
-        batched ? std::max(PointsBatch, 1) : 1, readPlane,
+        batched ? std::max(PointsBatch, 1) : 1, [&] { plane.Pixels(); },
         [&](unsigned char* bytes, std::int64_t size, std::int64_t& done, TPoint* pixels) {
-            TIteratePixels taken{&planePixels, j1, j2, pixels};
+            TIteratePixels taken{&plane.Pixels(), j1, j2, pixels};
             MapIterates(bytes, size, done, &taken);
             return taken.Count;
         },
         [&](const unsigned char* bytes, std::int64_t count, TPoint* pixels) {
-            return planePixels.OfStoredPoints(bytes, n, j1, j2, count, pixels, places.data());
+            return plane.Pixels().OfStoredPoints(bytes, n, j1, j2, count, pixels, places.data());
         },
         [&](std::span<const TPoint> pixels) {
             if (!canvas1 && !canvas2)

@@ -14,6 +14,7 @@
 #include "core/System.h"
 #include "platform/Canvas.h"
 #include "platform/Extended.h"
+#include "platform/Pump.h"
 
 namespace tv {
 
@@ -246,6 +247,26 @@ private:
     long double Range1_[2] = {0, 0}, Range2_[2] = {0, 0}; // the same ends as numbers
     bool Ranges_ = false;
     bool Unchecked_ = false;
+};
+
+// The plane view's pixels for a drawing of `system`: read at the first use and again at the first use
+// after every event pass, the only thing that can zoom, resize or change the plotted ranges while a
+// drawing runs. (Each read saves and restores the floating-point environment: too slow for every point.)
+class TPlaneView {
+public:
+    explicit TPlaneView(const TSystem& system) : System_(system) {}
+    const TPlanePixels& Pixels() {
+        if (Passes_ != PumpPasses()) [[unlikely]] {
+            Pixels_ = TPlanePixels(System_);
+            Passes_ = PumpPasses();
+        }
+        return Pixels_;
+    }
+
+private:
+    const TSystem& System_;
+    TPlanePixels Pixels_;
+    std::uint64_t Passes_ = PumpPasses() + 1; // the event passes it was read after
 };
 
 // The pixels of a batch's points taken as the iterates come (TPlanePixels::Put), where the plane view

@@ -24,7 +24,6 @@
 #include "platform/Extended.h"
 #include "platform/FpGuard.h"
 #include "platform/NumText.h"
-#include "platform/Pump.h"
 
 namespace tv {
 
@@ -203,8 +202,7 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
     // after every event pass (which may zoom or resize); the oblique view and a value that is no plain
     // number go the checked way. A pixel painted since the last pass is not painted again.
     TPaintedPixels painted(canvas1, canvas2);
-    TPlanePixels plane;
-    std::uint64_t planePasses = PumpPasses() + 1; // the event passes the view was read after
+    TPlaneView plane(*this);
     const auto paint = [&](TPoint p) {
         if (!painted.Fresh(p))
             return;
@@ -219,12 +217,8 @@ void TAmbigMapSystem::ComputeLevels(Canvas* canvas1, Canvas* canvas2, std::int32
         const TAxis* a1 = CurAxis[1];
         const TAxis* a2 = CurAxis[2];
         if (WindowDim == 2 && a1 && a1->Value && a2 && a2->Value) [[likely]] {
-            if (planePasses != PumpPasses()) [[unlikely]] {
-                plane = TPlanePixels(*this);
-                planePasses = PumpPasses();
-            }
             TPoint p;
-            const TPointPixel at = plane.Of(*a1->Value, *a2->Value, p);
+            const TPointPixel at = plane.Pixels().Of(*a1->Value, *a2->Value, p);
             if (at == TPointPixel::Outside)
                 return;
             if (at == TPointPixel::Inside) {
